@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing the reader need, and only
+# those not already there. Runs apt as root, through sudo when not root.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev
+    # Qt's own texts in Hungarian
+    qt6-translations-l10n
+)
+if [ "${1:-}" = test ]; then
+    packages+=(
+        # the headless desktop of the end-to-end tests
+        xvfb xauth x11-xkb-utils x11-utils xdotool openbox imagemagick dbus at-spi2-core
+        python3 python3-pyatspi python3-xlib python3-pytest python3-gi
+        # benchmarks and the sqlite3 shell they are measured against
+        libbenchmark-dev sqlite3
+    )
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the reader and its tests, and runs every test: once in a
+# normal build (build/) and once built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-sanitize/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMARO_TESTS=ON
+cmake --build build --parallel "$jobs"
+(cd build && ctest --output-on-failure --timeout 600)
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPELMARO_TESTS=ON -DPELMARO_SANITIZE=ON
+cmake --build build-sanitize --parallel "$jobs"
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure --timeout 900 -LE no-sanitize)

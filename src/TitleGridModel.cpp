@@ -1,0 +1,62 @@
+#include "TitleGridModel.h"
+
+#include "store/DataSource.h"
+#include "store/Query.h"
+
+#include <QFont>
+
+const QString TitleGridModel::Indicator = QStringLiteral("▶");
+
+TitleGridModel::TitleGridModel(store::DataSource &source, QObject *parent)
+    : QAbstractTableModel(parent), m_source(source)
+{
+    connect(&m_source, &store::DataSource::dataSetChanged, this, [this] {
+        beginResetModel();
+        m_rows = m_source.dataSet().count();
+        endResetModel();
+    });
+    connect(&m_source, &store::DataSource::scrolled, this, &TitleGridModel::markCurrent);
+    m_rows = m_source.dataSet().count();
+}
+
+int TitleGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int TitleGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant TitleGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        return {};
+    return m_source.dataSet().title(index.row());
+}
+
+QVariant TitleGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("Cím");
+        if (role == Qt::FontRole) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    }
+    if (role == Qt::DisplayRole && section == m_source.dataSet().currentRow())
+        return Indicator;
+    return {};
+}
+
+void TitleGridModel::markCurrent(int previousRow, int row)
+{
+    if (previousRow >= 0 && previousRow < m_rows)
+        emit headerDataChanged(Qt::Vertical, previousRow, previousRow);
+    if (row >= 0 && row < m_rows)
+        emit headerDataChanged(Qt::Vertical, row, row);
+}

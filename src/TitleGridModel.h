@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+namespace store { class DataSource; }
+
+// The list of titles as the grid shows it: one column, CIM, headed "Cím", and an indicator in
+// the row header that marks the result set's current row. Titles are read from the result set
+// as the grid paints them.
+class TitleGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static const QString Indicator;
+
+    explicit TitleGridModel(store::DataSource &source, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    void markCurrent(int previousRow, int row);
+
+    store::DataSource &m_source;
+    int m_rows = 0;
+};

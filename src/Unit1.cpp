@@ -1,0 +1,285 @@
+#include "Unit1.h"
+
+#include "ErrorReport.h"
+#include "Pictures.h"
+#include "Shell.h"
+#include "Unit2.h"
+#include "store/WorkingCopy.h"
+#include "ui_Unit1.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStatusBar>
+
+namespace {
+
+const QString ExitPrompt = QStringLiteral("Program használatásan befejezése ?");
+const QString ExitCaption = QStringLiteral("Figyelem:");
+const QString ExitQuestion = QStringLiteral("Biztosan be kívánja fejezni a program használatát ?");
+
+QLabel *addPanel(QStatusBar *bar, int width, Qt::Alignment alignment, const QString &name)
+{
+    auto *panel = new QLabel(bar);
+    panel->setObjectName(name);
+    panel->setFixedWidth(width);
+    panel->setAlignment(alignment | Qt::AlignVCenter);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(panel);
+    return panel;
+}
+
+} // namespace
+
+const QString TForm1::DataImage = QStringLiteral(":/RESOURCE_1");
+
+TForm1::TForm1(Shell &shell, const QString &dataImage, QWidget *parent)
+    : QMainWindow(parent),
+      ui(std::make_unique<Ui::TForm1>()),
+      m_shell(shell),
+      m_dataImage(dataImage),
+      FDQuery1(FDConnection1),
+      DataSource1(FDQuery1),
+      m_titles(DataSource1)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowIcon(QIcon(QStringLiteral(":/images/pelmaro.png")));
+
+    // The client area below the menu bar is 702 x 549, the status bar's 19 rows included.
+    ui->StatusBar1->setFixedHeight(19);
+    ui->ClientArea->setFixedSize(702, 549 - 19);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_hintPanel = addPanel(ui->StatusBar1, 500, Qt::AlignLeft, QStringLiteral("StatusPanel0"));
+    m_clockPanel = addPanel(ui->StatusBar1, 200, Qt::AlignHCenter, QStringLiteral("StatusPanel1"));
+
+    ui->Lehetsgek1->menuAction()->setStatusTip(ui->Lehetsgek1->statusTip());
+    m_hints.follow(ui->MainMenu1);
+    m_hints.follow(ui->Lehetsgek1);
+    connect(&m_hints, &HintTracker::changed, m_hintPanel, &QLabel::setText);
+
+    ui->BitBtn1->setIcon(twoStatePicture(QStringLiteral("search")));
+    ui->BitBtn2->setIcon(twoStatePicture(QStringLiteral("reset")));
+    ui->Label10->adjustSize();
+    ui->Label11->adjustSize();
+
+    QTableView *grid = ui->DBGrid1;
+    grid->setModel(&m_titles);
+    QPalette bodyText = grid->palette();
+    bodyText.setColor(QPalette::Text, Qt::blue);
+    grid->setPalette(bodyText);
+    QFont titleFont = grid->font();
+    titleFont.setBold(true);
+    grid->horizontalHeader()->setFont(titleFont);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setHighlightSections(true);
+    grid->horizontalHeader()->setSortIndicatorShown(false);
+    grid->setColumnWidth(0, 625);
+    // Rows of one fixed height keep the list quick however many titles it holds.
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grid->verticalHeader()->setFixedWidth(grid->fontMetrics().height() + 4);
+    grid->setAccessibleName(QStringLiteral("Versek címei"));
+    for (QWidget *part : {grid->viewport(), static_cast<QWidget *>(grid->horizontalHeader()),
+                          static_cast<QWidget *>(grid->verticalHeader())})
+        part->installEventFilter(this);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    FDQuery1.moveTo(current.row());
+            });
+    connect(&DataSource1, &store::DataSource::dataSetChanged, this,
+            &TForm1::showCurrentRowInGrid);
+    connect(&DataSource1, &store::DataSource::scrolled, this, &TForm1::showCurrentRowInGrid);
+
+    wire(ui->Lexikon1, &QAction::triggered, &TForm1::Lexikon1Click);
+    wire(ui->Keress1, &QAction::triggered, &TForm1::Keress1Click);
+    wire(ui->Bemutatkozs1, &QAction::triggered, &TForm1::Bemutatkozs1Click);
+    wire(ui->Kilps1, &QAction::triggered, &TForm1::Kilps1Click);
+    wire(&Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    Timer1.start(1000);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        adjustSize();
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+TForm1::~TForm1()
+{
+    // A window torn down without the exit sequence (a failed start-up) still closes its data.
+    FDConnection1.close();
+}
+
+template <typename Signal, typename Sender>
+void TForm1::wire(Sender *sender, Signal signal, void (TForm1::*handler)())
+{
+    connect(sender, signal, this, [this, handler] { runHandler(m_shell, this, [&] {
+        (this->*handler)();
+    }); });
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    runHandler(m_shell, this, [this] { FormShow(); });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    runHandler(m_shell, this, [&] { FormClose(event); });
+}
+
+bool TForm1::event(QEvent *event)
+{
+    // Hints reach the status bar through HintTracker; Qt's own status tips would hide its panels.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // A double-click anywhere on the grid: a title, the heading, the indicator or below the rows.
+    if (event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        runHandler(m_shell, this, [this] { DBGrid1DblClick(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FormShow()
+{
+    v_prdir = QDir::currentPath();
+    const store::WorkingCopy workingCopy(v_prdir);
+    try {
+        workingCopy.write(m_dataImage);
+    } catch (const store::ImageError &) {
+        return stop(QStringLiteral("Hiba történt - 1 !"));
+    } catch (const store::WriteError &) {
+        return stop(QStringLiteral("Hiba történt - 2 !"));
+    }
+    if (!workingCopy.exists())
+        return stop(QStringLiteral("Nem található az adatállomány !"));
+    FDConnection1.setDatabase(workingCopy.path());
+    try {
+        FDConnection1.open();
+    } catch (const std::exception &) {
+        return stop(QStringLiteral("Adatállomány nem nyitható meg !"));
+    }
+    try {
+        FDQuery1.open();
+    } catch (const std::exception &) {
+        return stop(QStringLiteral("Lekérdezés nem hajtható végre !"));
+    }
+    ui->Edit1->clear();
+    setHitCounter(0);
+    setHitCounter(FDQuery1.count());
+    ui->PageControl1->setCurrentIndex(0);
+}
+
+void TForm1::stop(const QString &message)
+{
+    m_shell.inform(this, message);
+    // Nothing of a failed start is left in the user's folder.
+    closeData();
+    m_shell.terminate();
+}
+
+void TForm1::closeData() noexcept
+{
+    FDConnection1.close();
+    if (!v_prdir.isEmpty())
+        store::WorkingCopy(v_prdir).remove();
+}
+
+void TForm1::FormClose(QCloseEvent *event)
+{
+    if (m_exitConfirmed) {
+        event->accept();
+        return;
+    }
+    m_hintPanel->setText(ExitPrompt);
+    if (!m_shell.ask(this, ExitCaption, ExitQuestion)) {
+        event->ignore();
+        return;
+    }
+    m_hintPanel->clear();
+    closeData();
+    m_exitConfirmed = true;
+    event->accept();
+}
+
+void TForm1::Kilps1Click()
+{
+    m_hintPanel->setText(ExitPrompt);
+    if (m_shell.ask(this, ExitCaption, ExitQuestion)) {
+        closeData();
+        m_exitConfirmed = true; // the close that ending the program may bring asks nothing
+        m_shell.terminate();
+    }
+    m_hintPanel->clear();
+}
+
+void TForm1::Lexikon1Click()
+{
+    ui->PageControl1->setCurrentIndex(0);
+}
+
+void TForm1::Keress1Click()
+{
+    ui->PageControl1->setCurrentIndex(1);
+}
+
+void TForm1::Bemutatkozs1Click()
+{
+    ui->PageControl1->setCurrentIndex(2);
+}
+
+void TForm1::Timer1Timer()
+{
+    const QDateTime now = m_shell.now();
+    const QLocale locale;
+    m_clockPanel->setText(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                          + locale.toString(now.time(), QLocale::LongFormat));
+}
+
+void TForm1::DBGrid1DblClick()
+{
+    if (!Form2)
+        return;
+    Form2->BitBtn1()->setEnabled(false);
+    Form2->BitBtn2()->setEnabled(false);
+    Form2->exec();
+}
+
+void TForm1::setHitCounter(int count)
+{
+    ui->Label12->setText(QString::number(count));
+    ui->Label12->adjustSize();
+}
+
+void TForm1::showCurrentRowInGrid()
+{
+    const int row = FDQuery1.currentRow();
+    QTableView *grid = ui->DBGrid1;
+    if (row < 0 || row == grid->currentIndex().row())
+        return;
+    const QModelIndex index = m_titles.index(row, 0);
+    grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    grid->scrollTo(index);
+}

@@ -1,0 +1,172 @@
+#include "Query.h"
+
+#include "Connection.h"
+
+#include <stdexcept>
+
+namespace store {
+
+const QString Query::ListingSql = QStringLiteral("Select * from tbl_Data");
+const QString Query::SearchSql = QStringLiteral(
+        "Select * FROM tbl_Data WHERE CIM like ?1 or DATUM like ?1 or VERS like ?1");
+
+Query::Query(Connection &connection, QObject *parent)
+    : QObject(parent), m_connection(connection), m_sql(ListingSql)
+{
+    m_connection.attach(this);
+}
+
+Query::~Query()
+{
+    m_connection.detach(this);
+}
+
+void Query::setSql(const QString &sql)
+{
+    if (m_active)
+        throw std::logic_error("the statement of an open query cannot change");
+    m_sql = sql;
+}
+
+void Query::setParams(std::vector<std::optional<QString>> params)
+{
+    if (m_active)
+        throw std::logic_error("the parameters of an open query cannot change");
+    m_params = std::move(params);
+}
+
+void Query::open()
+{
+    if (m_active)
+        return;
+    // Only the row ids are read here: SQLite flattens the outer select into the statement, so
+    // the scan touches the texts only where the WHERE clause needs them.
+    Statement keys(m_connection.handle(), QStringLiteral("SELECT AZ FROM (%1)").arg(m_sql));
+    for (std::size_t i = 0; i < m_params.size(); ++i) {
+        if (m_params[i])
+            keys.bind(int(i) + 1, *m_params[i]);
+        else
+            keys.bindNull(int(i) + 1);
+    }
+    std::vector<qint64> rows;
+    while (keys.step())
+        rows.push_back(keys.columnInt64(0));
+
+    m_keys = std::move(rows);
+    m_active = true;
+    m_current = m_keys.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_keys.empty();
+    emit dataSetChanged();
+}
+
+void Query::close() noexcept
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_keys = {};
+    m_current = -1;
+    m_bof = m_eof = true;
+    emit dataSetChanged();
+}
+
+void Query::showAll()
+{
+    close();
+    setSql(ListingSql);
+    setParams({});
+    open();
+}
+
+void Query::search(const QString &phrase)
+{
+    close();
+    setSql(SearchSql);
+    // LIKE reads a pattern only up to a NUL character, which would quietly search for the part
+    // before it. No text as LIKE sees it can contain a NUL, so such a phrase finds nothing: a NULL
+    // pattern, which matches no row.
+    if (phrase.contains(QChar(0)))
+        setParams({std::nullopt});
+    else
+        setParams({QLatin1Char('%') + phrase + QLatin1Char('%')});
+    open();
+}
+
+void Query::scrollTo(int row, bool bof, bool eof)
+{
+    const int previous = m_current;
+    m_current = row;
+    m_bof = bof;
+    m_eof = eof;
+    emit scrolled(previous, row);
+}
+
+void Query::moveFirst()
+{
+    if (m_keys.empty())
+        return;
+    scrollTo(0, true, false);
+}
+
+void Query::moveLast()
+{
+    if (m_keys.empty())
+        return;
+    scrollTo(count() - 1, false, true);
+}
+
+void Query::movePrior()
+{
+    if (m_bof)
+        return;
+    if (m_current <= 0) {
+        m_bof = true; // ran off the beginning: the row stays, nothing to redraw
+        return;
+    }
+    scrollTo(m_current - 1, false, false);
+}
+
+void Query::moveNext()
+{
+    if (m_eof)
+        return;
+    if (m_current >= count() - 1) {
+        m_eof = true; // ran off the end: the row stays, nothing to redraw
+        return;
+    }
+    scrollTo(m_current + 1, false, false);
+}
+
+void Query::moveTo(int row)
+{
+    if (row < 0 || row >= count() || row == m_current)
+        return;
+    scrollTo(row, false, false);
+}
+
+QString Query::column(const char *name, int row) const noexcept
+{
+    if (!m_active || row < 0 || row >= count())
+        return {};
+    try {
+        Statement lookup(m_connection.handle(),
+                         QStringLiteral("SELECT %1 FROM tbl_Data WHERE AZ = ?1").arg(QLatin1String(name)));
+        lookup.bind(1, m_keys[std::size_t(row)]);
+        return lookup.step() ? lookup.columnText(0) : QString();
+    } catch (const std::exception &) {
+        return {}; // the row is gone from under the result; there is nothing to show
+    }
+}
+
+QString Query::title(int row) const noexcept
+{
+    return column("CIM", row);
+}
+
+QString Query::currentText() const noexcept
+{
+    return column("VERS", m_current);
+}
+
+} // namespace store

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Sqlite.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace store {
+
+class Connection;
+
+// The one result set that every view of the program looks at: a statement over tbl_Data, its
+// rows in the statement's order, a current row with at-beginning and at-end flags, and the total
+// count. Nothing in it ever changes the data.
+//
+// Opening runs the statement once to learn which rows it yields (their row ids) and so the total
+// count; a row's columns are read only when a view asks for them. Memory therefore grows with the
+// number of rows, never with the size of the poems.
+class Query : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const QString ListingSql;
+    static const QString SearchSql; // its one parameter, ?1, is the LIKE pattern
+
+    explicit Query(Connection &connection, QObject *parent = nullptr);
+    ~Query() override;
+
+    // The statement must yield rows of tbl_Data (its column AZ among them). It is changed only
+    // while the query is closed; setting it on an open query throws std::logic_error.
+    QString sql() const { return m_sql; }
+    void setSql(const QString &sql);
+    // The statement's parameters, ?1 first; std::nullopt binds SQL NULL.
+    void setParams(std::vector<std::optional<QString>> params);
+
+    // Runs the statement and makes the first row current. Throws Error when it cannot be run;
+    // the query then stays closed. Does nothing on an open query.
+    void open();
+    void close() noexcept;
+    bool isActive() const noexcept { return m_active; }
+
+    // Close; the listing statement; Open.
+    void showAll();
+    // Close; the search statement with "%" + phrase + "%" as its pattern; Open. The phrase is
+    // bound, never pasted into the statement, so no phrase can change what the statement does.
+    void search(const QString &phrase);
+
+    int count() const noexcept { return int(m_keys.size()); }
+    int currentRow() const noexcept { return m_current; } // -1 when there is none
+    bool atBeginning() const noexcept { return m_bof; }
+    bool atEnd() const noexcept { return m_eof; }
+
+    void moveFirst();
+    void movePrior();
+    void moveNext();
+    void moveLast();
+    // Makes `row` current, as the list does when the user picks a row.
+    void moveTo(int row);
+
+    // CIM of any row, and CIM and VERS of the current row; empty where there is no such row.
+    QString title(int row) const noexcept;
+    QString currentTitle() const noexcept { return title(m_current); }
+    QString currentText() const noexcept;
+
+signals:
+    // Opened or closed: every view redraws from scratch.
+    void dataSetChanged();
+    // The current row moved from `previousRow` to `row` (the same row for Move first or last
+    // on the row that was already current, which still reset the flags).
+    void scrolled(int previousRow, int row);
+
+private:
+    QString column(const char *name, int row) const noexcept;
+    void scrollTo(int row, bool bof, bool eof);
+
+    Connection &m_connection;
+    QString m_sql;
+    std::vector<std::optional<QString>> m_params;
+    bool m_active = false;
+    std::vector<qint64> m_keys;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+};
+
+} // namespace store

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace store {
+
+// The data image could not be found or read.
+class ImageError : public std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// The working copy could not be created or written.
+class WriteError : public std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// The throw-away copy of the data image that the program opens for one run. It lives in the
+// folder it is given (the process's current folder, not the executable's) and is deleted again
+// at exit.
+class WorkingCopy
+{
+public:
+    static constexpr const char *FileName = "Pelmaro.db";
+
+    explicit WorkingCopy(const QString &folder);
+
+    QString path() const { return m_path; }
+
+    // Writes `imagePath` (a file or a Qt resource) out byte for byte. The bytes go to a temporary
+    // file in the same folder that is then renamed over the path, so a failed write leaves no
+    // half-written file and a symbolic link at the path is replaced, not followed.
+    // Throws ImageError or WriteError.
+    void write(const QString &imagePath) const;
+
+    bool exists() const;
+
+    // Deletes the file if there is one; the outcome is not reported.
+    void remove() const noexcept;
+
+private:
+    QString m_path;
+};
+
+} // namespace store
