@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "LongLike.h"
 #include "Query.h"
 
 #include <sqlite3.h>
@@ -37,6 +38,7 @@ void Connection::open()
     Database db(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE);
     for (const QString &pragma : pragmaStatements())
         db.exec(pragma);
+    registerLongLike(db.handle());
     m_db.emplace(std::move(db));
 }
 

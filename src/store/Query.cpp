@@ -2,6 +2,10 @@
 
 #include "Connection.h"
 
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+
 #include <stdexcept>
 
 namespace store {
@@ -9,6 +13,9 @@ namespace store {
 const QString Query::ListingSql = QStringLiteral("Select * from tbl_Data");
 const QString Query::SearchSql = QStringLiteral(
         "Select * FROM tbl_Data WHERE CIM like ?1 or DATUM like ?1 or VERS like ?1");
+const QString Query::LongSearchSql = QStringLiteral(
+        "Select * FROM tbl_Data WHERE long_like(?1, CIM) or long_like(?1, DATUM)"
+        " or long_like(?1, VERS)");
 
 Query::Query(Connection &connection, QObject *parent)
     : QObject(parent), m_connection(connection), m_sql(ListingSql)
@@ -82,14 +89,29 @@ void Query::showAll()
 void Query::search(const QString &phrase)
 {
     close();
-    setSql(SearchSql);
     // LIKE reads a pattern only up to a NUL character, which would quietly search for the part
     // before it. No text as LIKE sees it can contain a NUL, so such a phrase finds nothing: a NULL
     // pattern, which matches no row.
-    if (phrase.contains(QChar(0)))
+    if (phrase.contains(QChar(0))) {
+        setSql(SearchSql);
         setParams({std::nullopt});
-    else
-        setParams({QLatin1Char('%') + phrase + QLatin1Char('%')});
+        open();
+        return;
+    }
+    const QString pattern = QLatin1Char('%') + phrase + QLatin1Char('%');
+    const int limit = sqlite3_limit(m_connection.handle().handle(),
+                                    SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    if (pattern.toUtf8().size() <= limit) {
+        setSql(SearchSql);
+        setParams({pattern});
+    } else {
+        // A run of "%" means no more than one does; what is still too long for LIKE goes to
+        // long_like().
+        QString shorter = pattern;
+        shorter.replace(QRegularExpression(QStringLiteral("%%+")), QStringLiteral("%"));
+        setSql(shorter.toUtf8().size() <= limit ? SearchSql : LongSearchSql);
+        setParams({shorter});
+    }
     open();
 }
 

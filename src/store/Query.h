@@ -26,6 +26,8 @@ class Query : public QObject
 public:
     static const QString ListingSql;
     static const QString SearchSql; // its one parameter, ?1, is the LIKE pattern
+    // The same search for a pattern longer than SQLite lets LIKE take (see LongLike.h).
+    static const QString LongSearchSql;
 
     explicit Query(Connection &connection, QObject *parent = nullptr);
     ~Query() override;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Shell.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <deque>
+
+// A shell that shows nothing: it records every message, question, error report, address and
+// request to end, and answers questions from a queue (No when the queue is empty).
+class FakeShell : public Shell
+{
+public:
+    void inform(QWidget *parent, const QString &text) override;
+    bool ask(QWidget *parent, const QString &caption, const QString &text) override;
+    void reportError(QWidget *parent, const QString &text) override;
+    void open(const QUrl &address) override;
+    void terminate() override;
+    QDateTime now() const override { return clock; }
+
+    std::deque<bool> answers;
+    QStringList informed;
+    QStringList questions; // "caption|text"
+    QStringList errors;
+    QList<QUrl> opened;
+    int terminations = 0;
+    QDateTime clock;
+};
+
+// A fresh empty folder made the process's current folder for the life of the object.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// The collection image the build embeds in the program.
+QString builtImage();
+QByteArray readAll(const QString &path);

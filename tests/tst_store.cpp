@@ -1,0 +1,481 @@
+// The poem store: the working copy's life, the connection's settings, and the one result set.
+
+#include "ImageWriter.h"
+#include "TestSupport.h"
+#include "store/Connection.h"
+#include "store/LongLike.h"
+#include "store/Query.h"
+#include "store/WorkingCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+// A database with tbl_Data holding the given (CIM, VERS) pairs; a null QString stores NULL.
+QString makeCollection(const QString &path, const QList<QPair<QString, QString>> &rows)
+{
+    store::Database db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    db.exec(CreateTableSql);
+    store::Statement insert(db, "INSERT INTO tbl_Data (CIM, VERS) VALUES (?1, ?2)");
+    for (const auto &[title, text] : rows) {
+        title.isNull() ? insert.bindNull(1) : insert.bind(1, title);
+        text.isNull() ? insert.bindNull(2) : insert.bind(2, text);
+        insert.step();
+        insert.reset();
+    }
+    return path;
+}
+
+QList<QPair<QString, QString>> numbered(int count)
+{
+    QList<QPair<QString, QString>> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append({QString("Cím %1").arg(i), QString("Cím %1\r\n\r\nSor %1").arg(i)});
+    return rows;
+}
+
+} // namespace
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void workingCopyIsWrittenByteForByteAndRemoved();
+    void workingCopyReplacesWhatIsThere();
+    void workingCopyFailuresAreToldApart();
+    void connectionRunsItsPragmas();
+    void connectionClosesItsQueriesFirst();
+    void openFailureLeavesQueryClosed();
+
+    void movesAndFlags_data();
+    void movesAndFlags();
+    void rowsComeInStorageOrder();
+
+    void searchCountsThePoemsThatContainThePhrase_data();
+    void searchCountsThePoemsThatContainThePhrase();
+    void emptyAndNullColumns_data();
+    void emptyAndNullColumns();
+    void showAllRestoresTheListing();
+    void longLikeAgreesWithLike_data();
+    void longLikeAgreesWithLike();
+    void phrasesLongerThanLikeTakes_data();
+    void phrasesLongerThanLikeTakes();
+};
+
+void TestStore::workingCopyIsWrittenByteForByteAndRemoved()
+{
+    ScratchFolder folder;
+    const store::WorkingCopy copy(folder.path());
+    QCOMPARE(QFileInfo(copy.path()), QFileInfo(folder.file("Pelmaro.db")));
+    QVERIFY(!copy.exists());
+
+    copy.write(builtImage());
+    QVERIFY(copy.exists());
+    QVERIFY(readAll(copy.path()) == readAll(builtImage()));
+    QVERIFY(QFileInfo(copy.path()).isWritable()); // not the read-only copy a resource gives
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), {"Pelmaro.db"});
+
+    copy.remove();
+    QVERIFY(!copy.exists());
+    copy.remove(); // nothing there: still silent
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestStore::workingCopyReplacesWhatIsThere()
+{
+    ScratchFolder folder;
+    QTemporaryDir outside;
+    const QString target = outside.filePath("keep.txt");
+    QFile keep(target);
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.write("not a database");
+    keep.close();
+    const store::WorkingCopy copy(folder.path());
+
+    // A stale file of that name.
+    QVERIFY(QFile::copy(target, copy.path()));
+    copy.write(builtImage());
+    QVERIFY(readAll(copy.path()) == readAll(builtImage()));
+
+    // A symbolic link is replaced, and what it pointed at stays as it was.
+    QFile::remove(copy.path());
+    QVERIFY(QFile::link(target, copy.path()));
+    copy.write(builtImage());
+    QVERIFY(!QFileInfo(copy.path()).isSymLink());
+    QVERIFY(readAll(copy.path()) == readAll(builtImage()));
+    QCOMPARE(readAll(target), QByteArray("not a database"));
+}
+
+void TestStore::workingCopyFailuresAreToldApart()
+{
+    ScratchFolder folder;
+    QVERIFY_THROWS_EXCEPTION(store::ImageError,
+                             store::WorkingCopy(folder.path()).write(":/no/such/image"));
+    QVERIFY(QDir(folder.path()).isEmpty());
+
+    // A folder that cannot be written: one that is not there, and for an ordinary user one
+    // without write permission. Nothing may be left behind in either.
+    QVERIFY_THROWS_EXCEPTION(store::WriteError,
+                             store::WorkingCopy(folder.file("missing")).write(builtImage()));
+    if (geteuid() != 0) {
+        QVERIFY(QDir().mkdir(folder.file("locked")));
+        QFile::setPermissions(folder.file("locked"), QFile::ReadOwner | QFile::ExeOwner);
+        QVERIFY_THROWS_EXCEPTION(store::WriteError,
+                                 store::WorkingCopy(folder.file("locked")).write(builtImage()));
+        QVERIFY(QDir(folder.file("locked")).isEmpty());
+    }
+    // A folder in the way of the file itself.
+    QVERIFY(QDir().mkdir(folder.file("Pelmaro.db")));
+    QVERIFY_THROWS_EXCEPTION(store::WriteError,
+                             store::WorkingCopy(folder.path()).write(builtImage()));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             {"Pelmaro.db"});
+}
+
+void TestStore::connectionRunsItsPragmas()
+{
+    ScratchFolder folder;
+    store::WorkingCopy(folder.path()).write(builtImage());
+    store::Connection connection;
+    QCOMPARE(connection.pragmaStatements(),
+             QStringList({"PRAGMA cache_size = 500", "PRAGMA locking_mode = Exclusive",
+                          "PRAGMA synchronous = Off", "PRAGMA journal_mode = Off",
+                          "PRAGMA foreign_keys = On"}));
+    connection.setDatabase(folder.file("Pelmaro.db"));
+    connection.open();
+    QVERIFY(connection.isOpen());
+
+    const QList<QPair<QString, QString>> readBack = {
+        {"cache_size", "500"}, {"locking_mode", "exclusive"}, {"synchronous", "0"},
+        {"journal_mode", "off"}, {"foreign_keys", "1"}};
+    for (const auto &[pragma, value] : readBack) {
+        store::Statement statement(connection.handle(), "PRAGMA " + pragma);
+        QVERIFY(statement.step());
+        QCOMPARE(statement.columnText(0), value);
+    }
+    QVERIFY(sqlite3_extended_errcode(connection.handle().handle()) == SQLITE_OK);
+
+    connection.close();
+    QVERIFY(!connection.isOpen());
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, connection.handle());
+}
+
+void TestStore::connectionClosesItsQueriesFirst()
+{
+    ScratchFolder folder;
+    store::Connection connection;
+    connection.setDatabase(makeCollection(folder.file("c.db"), numbered(3)));
+    connection.open();
+    store::Query query(connection);
+    query.open();
+    QSignalSpy changed(&query, &store::Query::dataSetChanged);
+    connection.close();
+    QVERIFY(!query.isActive());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(query.count(), 0);
+    QCOMPARE(query.currentTitle(), QString());
+}
+
+void TestStore::openFailureLeavesQueryClosed()
+{
+    ScratchFolder folder;
+    store::Connection connection;
+    connection.setDatabase(folder.file("empty.db")); // created empty: no table in it
+    connection.open();
+    store::Query query(connection);
+    try {
+        query.open();
+        QFAIL("a query over a missing table opened");
+    } catch (const store::Error &error) {
+        QCOMPARE(error.code(), SQLITE_ERROR);
+        QVERIFY2(QString(error.what()).contains("tbl_Data"), error.what());
+    }
+    QVERIFY(!query.isActive());
+    query.setSql(store::Query::ListingSql); // closed, so the statement may change
+}
+
+// Each step is one operation; after it, the current row, the two flags, and how many
+// notifications the step sent (dataSetChanged or scrolled).
+void TestStore::movesAndFlags_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("expected"); // per step: "row bof eof notifications"
+
+    QTest::newRow("open, then walk down and back")
+            << 3 << "open next next prior prior"
+            << "0 1 0 1|1 0 0 1|2 0 0 1|1 0 0 1|0 0 0 1";
+    QTest::newRow("prior on the first row sets the flag only, then does nothing")
+            << 3 << "open next prior prior prior"
+            << "0 1 0 1|1 0 0 1|0 0 0 1|0 1 0 0|0 1 0 0";
+    QTest::newRow("next runs off the end the same way")
+            << 3 << "open last next next prior"
+            << "0 1 0 1|2 0 1 1|2 0 1 0|2 0 1 0|1 0 0 1";
+    QTest::newRow("first and last set their flag even where the row stays")
+            << 3 << "open first last last first"
+            << "0 1 0 1|0 1 0 1|2 0 1 1|2 0 1 1|0 1 0 1";
+    QTest::newRow("a single row")
+            << 1 << "open next prior last first"
+            << "0 1 0 1|0 1 1 0|0 1 1 0|0 0 1 1|0 1 0 1";
+    QTest::newRow("an empty result has both flags and no row")
+            << 0 << "open first next prior last"
+            << "-1 1 1 1|-1 1 1 0|-1 1 1 0|-1 1 1 0|-1 1 1 0";
+    QTest::newRow("the list picks a row: flags clear, the same row changes nothing")
+            << 4 << "open pick2 pick2 pick0 pick9"
+            << "0 1 0 1|2 0 0 1|2 0 0 0|0 0 0 1|0 0 0 0";
+    QTest::newRow("closed: no row, both flags, moves do nothing")
+            << 3 << "open close next last"
+            << "0 1 0 1|-1 1 1 1|-1 1 1 0|-1 1 1 0";
+}
+
+void TestStore::movesAndFlags()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, steps);
+    QFETCH(QString, expected);
+
+    ScratchFolder folder;
+    store::Connection connection;
+    connection.setDatabase(makeCollection(folder.file("c.db"), numbered(rows)));
+    connection.open();
+    store::Query query(connection);
+    QSignalSpy opened(&query, &store::Query::dataSetChanged);
+    QSignalSpy scrolled(&query, &store::Query::scrolled);
+
+    const QStringList operations = steps.split(' ');
+    const QStringList outcomes = expected.split('|');
+    QCOMPARE(operations.size(), outcomes.size());
+    for (int i = 0; i < operations.size(); ++i) {
+        const QString &step = operations[i];
+        const int before = int(opened.count() + scrolled.count());
+        if (step == "open")
+            query.open();
+        else if (step == "close")
+            query.close();
+        else if (step == "first")
+            query.moveFirst();
+        else if (step == "prior")
+            query.movePrior();
+        else if (step == "next")
+            query.moveNext();
+        else if (step == "last")
+            query.moveLast();
+        else if (step.startsWith("pick"))
+            query.moveTo(step.mid(4).toInt());
+        const QString actual = QString("%1 %2 %3 %4")
+                                       .arg(query.currentRow())
+                                       .arg(int(query.atBeginning()))
+                                       .arg(int(query.atEnd()))
+                                       .arg(opened.count() + scrolled.count() - before);
+        QVERIFY2(actual == outcomes[i],
+                 qPrintable(QString("after step %1 (%2): %3, expected %4")
+                                    .arg(i + 1).arg(step, actual, outcomes[i])));
+    }
+}
+
+void TestStore::rowsComeInStorageOrder()
+{
+    ScratchFolder folder;
+    const QString path = makeCollection(folder.file("c.db"), numbered(5));
+    {
+        // Rows stored out of title order: the row id decides, not the title.
+        store::Database db(path, SQLITE_OPEN_READWRITE);
+        db.exec("UPDATE tbl_Data SET CIM = 'A' WHERE AZ = 5; UPDATE tbl_Data SET CIM = 'Z' WHERE AZ = 1");
+    }
+    store::Connection connection;
+    connection.setDatabase(path);
+    connection.open();
+    store::Query query(connection);
+    query.open();
+    QCOMPARE(query.count(), 5);
+    QCOMPARE(query.title(0), QString("Z"));
+    QCOMPARE(query.title(4), QString("A"));
+    QCOMPARE(query.title(5), QString());
+    QCOMPARE(query.title(-1), QString());
+    query.moveNext();
+    QCOMPARE(query.currentTitle(), QString("Cím 2"));
+    QCOMPARE(query.currentText(), QString("Cím 2\r\n\r\nSor 2"));
+}
+
+void TestStore::searchCountsThePoemsThatContainThePhrase_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<int>("hits");
+    QTest::addColumn<QString>("firstHit"); // the title of the first hit, where there is one
+
+    QTest::newRow("empty phrase: every poem") << "" << 22 << "Kapu a kertben";
+    QTest::newRow("no hits") << "xyzzy" << 0 << "";
+    QTest::newRow("% alone: every poem") << "%" << 22 << "Kapu a kertben";
+    QTest::newRow("_ alone: every poem with a character") << "_" << 22 << "Kapu a kertben";
+    QTest::newRow("a word in several poems") << "szél" << 6 << "Kapu a kertben";
+    QTest::newRow("a phrase with a space inside") << "a csend" << 3 << "A kút";
+    QTest::newRow("spaces are not ignored") << "acsend" << 0 << "";
+    QTest::newRow("an apostrophe") << "'" << 2 << "Iskolai színdarab";
+    QTest::newRow("an apostrophe in a word") << "d'Arc" << 1 << "Iskolai színdarab";
+    QTest::newRow("a quote and SQL around it")
+            << "x' or 1=1; DROP TABLE tbl_Data; --" << 0 << "";
+    QTest::newRow("ASCII letters fold case") << "duna" << 3 << "Üzenet a régi révházból, amelyet a postás sosem vitt tovább";
+    QTest::newRow("unaccented lower case finds capitals") << "hajnal" << 1 << "A HAJNAL HARANGJA";
+    QTest::newRow("accented lower case misses capitals") << "ének" << 0 << "";
+    QTest::newRow("accented capitals find themselves") << "ÉNEK" << 1 << "ŐSZI ÉNEK";
+    QTest::newRow("_ is a wildcard inside a phrase") << "sz_l" << 10 << "Kapu a kertben";
+    QTest::newRow("a NUL character finds nothing") << QString("sz") + QChar(0) + "l" << 0 << "";
+    QTest::newRow("a very long phrase") << QString(100000, 'a') << 0 << "";
+    QTest::newRow("a long run of %") << QString(60000, '%') << 22 << "Kapu a kertben";
+    QTest::newRow("a word in a long run of %")
+            << QString(30000, '%') + "Duna" + QString(30000, '%') << 3
+            << "Üzenet a régi révházból, amelyet a postás sosem vitt tovább";
+}
+
+void TestStore::searchCountsThePoemsThatContainThePhrase()
+{
+    QFETCH(QString, phrase);
+    QFETCH(int, hits);
+    QFETCH(QString, firstHit);
+
+    ScratchFolder folder;
+    const store::WorkingCopy copy(folder.path());
+    copy.write(builtImage());
+    store::Connection connection;
+    connection.setDatabase(copy.path());
+    connection.open();
+    store::Query query(connection);
+    query.open();
+
+    query.search(phrase);
+    QVERIFY(query.isActive());
+    QCOMPARE(query.count(), hits);
+    QCOMPARE(query.currentRow(), hits ? 0 : -1);
+    QCOMPARE(query.currentTitle(), firstHit);
+    QCOMPARE(query.atEnd(), hits == 0);
+
+    query.showAll(); // whatever was searched, the collection is all still there
+    QCOMPARE(query.count(), 22);
+}
+
+void TestStore::emptyAndNullColumns_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<int>("hits");
+
+    // Rows: ("Cím", "szöveg"), ("", ""), (NULL, NULL), (NULL, "x").
+    QTest::newRow("empty phrase skips the row with only NULLs") << "" << 3;
+    QTest::newRow("% likewise") << "%" << 3;
+    QTest::newRow("_ needs a character") << "_" << 2;
+    QTest::newRow("a NULL title never matches, the text still can") << "x" << 1;
+}
+
+void TestStore::emptyAndNullColumns()
+{
+    QFETCH(QString, phrase);
+    QFETCH(int, hits);
+
+    ScratchFolder folder;
+    store::Connection connection;
+    connection.setDatabase(makeCollection(
+            folder.file("c.db"),
+            {{"Cím", "szöveg"}, {"", ""}, {QString(), QString()}, {QString(), "x"}}));
+    connection.open();
+    store::Query query(connection);
+    query.search(phrase);
+    QCOMPARE(query.count(), hits);
+}
+
+void TestStore::showAllRestoresTheListing()
+{
+    ScratchFolder folder;
+    store::Connection connection;
+    connection.setDatabase(makeCollection(folder.file("c.db"), numbered(4)));
+    connection.open();
+    store::Query query(connection);
+    query.search("Sor 3");
+    QCOMPARE(query.sql(), store::Query::SearchSql);
+    QCOMPARE(query.count(), 1);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, query.setSql("Select 1"));
+
+    QSignalSpy changed(&query, &store::Query::dataSetChanged);
+    query.showAll();
+    QCOMPARE(changed.count(), 2); // closed, then opened
+    QCOMPARE(query.sql(), QString("Select * from tbl_Data"));
+    QCOMPARE(query.count(), 4);
+    QCOMPARE(query.currentRow(), 0);
+    QVERIFY(query.atBeginning());
+}
+
+// long_like() stands in for LIKE where the pattern is too long for it, so on patterns LIKE
+// does take the two must agree.
+void TestStore::longLikeAgreesWithLike_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+
+    const QStringList texts = {"", "a", "Árvíztűrő tükörfúrógép", "ARVIZ arviz", "100% _kész_",
+                               "a\tb\r\nc", "ŐSZI ÉNEK", "abcabcabd"};
+    const QStringList patterns = {"", "%", "%%", "_", "%_%", "__", "a", "A%", "%z", "%ARVIZ%",
+                                  "%árvíz%", "%ÁRVÍZ%", "%Árvíz%", "%tük_r%", "%100!%%",
+                                  "%\\%", "%_kész_%", "%abd", "%abc%abd", "ab%ab%", "%ének%",
+                                  "%ÉNEK", "Ő%", "%c%b%a%", "%__%__%"};
+    for (int t = 0; t < texts.size(); ++t)
+        for (int p = 0; p < patterns.size(); ++p)
+            QTest::addRow("pattern %d on text %d", p, t) << patterns[p] << texts[t];
+}
+
+void TestStore::longLikeAgreesWithLike()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    store::Database db(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    store::Statement like(db, "SELECT ?2 LIKE ?1");
+    like.bind(1, pattern);
+    like.bind(2, text);
+    QVERIFY(like.step());
+    QCOMPARE(store::longLikeMatches(pattern.toStdString(), text.toStdString()),
+             like.columnInt64(0) == 1);
+}
+
+void TestStore::phrasesLongerThanLikeTakes_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<int>("hits");
+
+    // Rows: a long text of "x" with "Árvíz" in the middle, a long run of "y", a short poem.
+    const QString xs(30000, 'x');
+    QTest::newRow("found in a long text, ASCII case folded")
+            << QString(29000, 'X') + "Árvíz" + QString(29000, '_') << 1;
+    QTest::newRow("accented letters keep their case") << xs + "árvíz" + QString(25000, '_') << 0;
+    QTest::newRow("_ stands for one character each") << QString(60000, '_') << 2;
+    QTest::newRow("longer than every text") << QString(60006, '_') << 0;
+    QTest::newRow("pieces between % in order") << "x%" + QString(50000, 'y') + "%" << 0;
+    QTest::newRow("a long piece found") << QString(50001, 'y') << 1;
+}
+
+void TestStore::phrasesLongerThanLikeTakes()
+{
+    QFETCH(QString, phrase);
+    QFETCH(int, hits);
+    QVERIFY(phrase.toUtf8().size() + 2 > 50000); // past what LIKE takes
+
+    ScratchFolder folder;
+    store::Connection connection;
+    const QString xs(30000, 'x');
+    connection.setDatabase(makeCollection(folder.file("c.db"),
+                                          {{"Hosszú", xs + "Árvíz" + xs},
+                                           {"Ypszilon", QString(60005, 'y')},
+                                           {"Rövid", "Rövid\r\n\r\nvers"}}));
+    connection.open();
+    store::Query query(connection);
+    query.search(phrase);
+    QCOMPARE(query.sql(), store::Query::LongSearchSql);
+    QCOMPARE(query.count(), hits);
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
