@@ -15,10 +15,21 @@
 #include <QLayout>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 
 namespace {
+
+// The busy pointer of database work for as long as the object lives, also when a command fails.
+class BusyPointer
+{
+public:
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
 
 const QString ExitPrompt = QStringLiteral("Program használatásan befejezése ?");
 const QString ExitCaption = QStringLiteral("Figyelem:");
@@ -38,13 +49,11 @@ QLabel *addPanel(QStatusBar *bar, int width, Qt::Alignment alignment, const QStr
 
 } // namespace
 
-const QString TForm1::DataImage = QStringLiteral(":/RESOURCE_1");
-
-TForm1::TForm1(Shell &shell, const QString &dataImage, QWidget *parent)
+TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
     : QMainWindow(parent),
       ui(std::make_unique<Ui::TForm1>()),
       m_shell(shell),
-      m_dataImage(dataImage),
+      m_product(product),
       FDQuery1(FDConnection1),
       DataSource1(FDQuery1),
       m_titles(DataSource1)
@@ -69,6 +78,7 @@ TForm1::TForm1(Shell &shell, const QString &dataImage, QWidget *parent)
 
     ui->BitBtn1->setIcon(twoStatePicture(QStringLiteral("search")));
     ui->BitBtn2->setIcon(twoStatePicture(QStringLiteral("reset")));
+    fillAboutPage();
     ui->Label10->adjustSize();
     ui->Label11->adjustSize();
 
@@ -106,6 +116,13 @@ TForm1::TForm1(Shell &shell, const QString &dataImage, QWidget *parent)
     wire(ui->Keress1, &QAction::triggered, &TForm1::Keress1Click);
     wire(ui->Bemutatkozs1, &QAction::triggered, &TForm1::Bemutatkozs1Click);
     wire(ui->Kilps1, &QAction::triggered, &TForm1::Kilps1Click);
+    wire(ui->BitBtn1, &QPushButton::clicked, &TForm1::BitBtn1Click);
+    wire(ui->BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
+    wire(ui->Label5, &ClickableLabel::clicked, &TForm1::Label5Click);
+    wire(ui->Label6, &ClickableLabel::clicked, &TForm1::Label6Click);
+    wire(ui->Label7, &ClickableLabel::clicked, &TForm1::Label7Click);
+    wire(ui->Label8, &ClickableLabel::clicked, &TForm1::Label8Click);
+    wire(ui->Label9, &ClickableLabel::clicked, &TForm1::Label9Click);
     wire(&Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
     Timer1.start(1000);
 
@@ -167,7 +184,7 @@ void TForm1::FormShow()
     v_prdir = QDir::currentPath();
     const store::WorkingCopy workingCopy(v_prdir);
     try {
-        workingCopy.write(m_dataImage);
+        workingCopy.write(m_product.dataImage);
     } catch (const store::ImageError &) {
         return stop(QStringLiteral("Hiba történt - 1 !"));
     } catch (const store::WriteError &) {
@@ -265,6 +282,75 @@ void TForm1::DBGrid1DblClick()
     Form2->BitBtn1()->setEnabled(false);
     Form2->BitBtn2()->setEnabled(false);
     Form2->exec();
+}
+
+void TForm1::BitBtn1Click()
+{
+    const BusyPointer busy;
+    FDQuery1.search(ui->Edit1->text());
+    setHitCounter(FDQuery1.count());
+    ui->PageControl1->setCurrentIndex(0);
+}
+
+void TForm1::BitBtn2Click()
+{
+    const BusyPointer busy;
+    FDQuery1.showAll();
+    ui->Edit1->clear();
+    setHitCounter(FDQuery1.count());
+    ui->PageControl1->setCurrentIndex(0);
+}
+
+void TForm1::fillAboutPage()
+{
+    const auto paint = [](QLabel *label, const QColor &colour) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        label->setPalette(palette);
+    };
+    const QColor teal(0x00, 0x80, 0x80);
+    // The platform's colours for hot-tracked links and highlighted menu items.
+    paint(ui->Label1, palette().color(QPalette::Link));
+    paint(ui->Label2, palette().color(QPalette::Highlight));
+    for (QLabel *label : {ui->Label3, ui->Label4, static_cast<QLabel *>(ui->Label5),
+                          static_cast<QLabel *>(ui->Label6), static_cast<QLabel *>(ui->Label7),
+                          static_cast<QLabel *>(ui->Label8), static_cast<QLabel *>(ui->Label9)})
+        paint(label, teal);
+    paint(ui->Label13, QColor(0x80, 0x00, 0x80));
+
+    ui->Label2->setText(QStringLiteral("Készítette: %1.").arg(m_product.makerName));
+    ui->Label3->setText(m_product.postalAddress);
+    ui->Label4->setText(QStringLiteral("Tel.: %1.").arg(m_product.telephone));
+    ui->Label5->setText(QStringLiteral("E-mail: ") + m_product.email);
+    ui->Label6->setText(m_product.webAddresses[0]);
+    ui->Label7->setText(m_product.webAddresses[1]);
+    ui->Label8->setText(m_product.webAddresses[2]);
+    ui->Label13->setText(m_product.advert);
+}
+
+void TForm1::Label5Click()
+{
+    m_shell.open(m_product.mailAddress());
+}
+
+void TForm1::Label6Click()
+{
+    m_shell.open(QUrl(m_product.webAddresses[0]));
+}
+
+void TForm1::Label7Click()
+{
+    m_shell.open(QUrl(m_product.webAddresses[1]));
+}
+
+void TForm1::Label8Click()
+{
+    m_shell.open(QUrl(m_product.webAddresses[2]));
+}
+
+void TForm1::Label9Click()
+{
+    m_shell.open(m_product.googlePlayPage());
 }
 
 void TForm1::setHitCounter(int count)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Hints.h"
+#include "Product.h"
 #include "TitleGridModel.h"
 #include "store/Connection.h"
 #include "store/DataSource.h"
@@ -24,10 +25,8 @@ class TForm1 : public QMainWindow
     Q_OBJECT
 
 public:
-    static const QString DataImage; // the collection built into the executable
-
-    // `dataImage` is where start-up reads the collection from.
-    explicit TForm1(Shell &shell, const QString &dataImage = DataImage, QWidget *parent = nullptr);
+    explicit TForm1(Shell &shell, const Product &product = Product::built(),
+                    QWidget *parent = nullptr);
     ~TForm1() override;
 
     store::DataSource &dataSource() { return DataSource1; }
@@ -49,6 +48,13 @@ private:
     void Kilps1Click();
     void Timer1Timer();
     void DBGrid1DblClick();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void Label5Click();
+    void Label6Click();
+    void Label7Click();
+    void Label8Click();
+    void Label9Click();
 
     // Shows one start-up failure and ends the program.
     void stop(const QString &message);
@@ -56,12 +62,13 @@ private:
     void closeData() noexcept;
     void setHitCounter(int count);
     void showCurrentRowInGrid();
+    void fillAboutPage();
     template <typename Signal, typename Sender>
     void wire(Sender *sender, Signal signal, void (TForm1::*handler)());
 
     std::unique_ptr<Ui::TForm1> ui;
     Shell &m_shell;
-    const QString m_dataImage;
+    const Product m_product;
     QString v_prdir;
     store::Connection FDConnection1;
     store::Query FDQuery1;

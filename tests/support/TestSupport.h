@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Product.h"
 #include "Shell.h"
+#include "Unit1.h"
+#include "Unit2.h"
 
 #include <QList>
 #include <QStringList>
@@ -8,6 +11,8 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
+#include <memory>
 
 // A shell that shows nothing: it records every message, question, error report, address and
 // request to end, and answers questions from a queue (No when the queue is empty).
@@ -47,3 +52,33 @@ private:
 // The collection image the build embeds in the program.
 QString builtImage();
 QByteArray readAll(const QString &path);
+
+// Maker settings unlike the build's defaults, over the given collection image.
+Product testProduct(const QString &image = builtImage());
+
+// The reader as the program entry builds it, in a scratch folder, answering through a FakeShell.
+// start() shows the main window, which runs the start-up steps.
+class Reader
+{
+public:
+    explicit Reader(const Product &product = testProduct());
+    void start();
+
+    template <typename T>
+    T *find(const QString &name) const
+    {
+        T *found = form->findChild<T *>(name);
+        if (!found)
+            found = detail->findChild<T *>(name);
+        return found;
+    }
+    QString workingCopy() const { return folder.file("Pelmaro.db"); }
+
+    FakeShell shell;
+    ScratchFolder folder;
+    std::unique_ptr<TForm1> form;
+    TForm2 *detail;
+};
+
+// Runs `act` once `window` is the active modal window (it has been shown with exec()).
+void whenModal(QWidget *window, std::function<void()> act);
