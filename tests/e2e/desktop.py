@@ -1,0 +1,167 @@
+"""A private headless desktop: Xvfb with a Hungarian keyboard, a session bus and openbox."""
+
+import ctypes
+import os
+import select
+import signal
+import subprocess
+import time
+
+DEFAULT_TIMEOUT = 10.0
+PR_SET_PDEATHSIG = 1
+
+
+def die_with_parent():
+    """Run in a child before exec: if the test run is killed (a time-out), the child goes too."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def poll(probe, what, timeout=DEFAULT_TIMEOUT, interval=0.05):
+    """Calls probe until it returns something true and returns that; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        try:
+            last = probe()
+        except Exception as error:  # the tree changes under our feet while windows come and go
+            last = error
+        else:
+            if last:
+                return last
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}; last seen: {last!r}")
+        time.sleep(interval)
+
+
+def _read_line(fd, timeout, what):
+    data = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while not data.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                raise RuntimeError(f"{what} did not report in time")
+            chunk = os.read(fd, 256)
+            if not chunk:
+                raise RuntimeError(f"{what} exited before reporting")
+            data += chunk
+    finally:
+        os.close(fd)
+    return data.decode().strip()
+
+
+def _stat_fields(pid):
+    """The fields of /proc/PID/stat after the command name: state, ppid, pgrp, session, ..."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+
+
+def _alive(pid):
+    fields = _stat_fields(pid)
+    return fields is not None and fields[0] != "Z"
+
+
+def session_members(sid):
+    """PIDs of the live processes in process session sid."""
+    return [int(entry) for entry in os.listdir("/proc")
+            if entry.isdigit() and (fields := _stat_fields(entry)) and fields[0] != "Z"
+            and int(fields[3]) == sid]
+
+
+def stop_pid(pid, grace=3.0):
+    """SIGTERM, and SIGKILL if it is still alive after grace seconds."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            return
+        deadline = time.monotonic() + grace
+        while time.monotonic() < deadline:
+            if not _alive(pid):
+                return
+            time.sleep(0.02)
+
+
+class Desktop:
+    def __init__(self, root):
+        self.root = root
+        self.env = None
+        self._processes = []  # in start order
+        self._bus = None
+        self.log = None
+
+    def start(self):
+        runtime = os.path.join(self.root, "runtime")
+        home = os.path.join(self.root, "home")
+        os.makedirs(runtime, mode=0o700)
+        os.makedirs(home)
+        self.log = open(os.path.join(self.root, "desktop.log"), "wb")
+
+        env = {name: value for name, value in os.environ.items()
+               if name not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER",
+                               "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "NO_AT_BRIDGE",
+                               "QT_QPA_PLATFORM", "QT_ACCESSIBILITY")}
+        env.update(HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb",
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+
+        # Without -noreset the server resets when its last client leaves, and loses the keymap.
+        read_end, write_end = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                     "-nolisten", "tcp", "-noreset"], env, write_end)
+        env["DISPLAY"] = ":" + _read_line(read_end, 20, "Xvfb")
+        # On the default us map xdotool drops or lower-cases accented capitals.
+        subprocess.run(["setxkbmap", "-layout", "hu"], env=env, check=True)
+
+        # The accessibility bus and registry that this bus starts on demand are reparented away
+        # from it; they stay in its process session, which is how they are found at the end.
+        read_end, write_end = os.pipe()
+        self._bus = self._spawn(["dbus-daemon", "--session", "--nofork",
+                                 f"--address=unix:dir={runtime}",
+                                 f"--print-address={write_end}"], env, write_end)
+        env["DBUS_SESSION_BUS_ADDRESS"] = _read_line(read_end, 20, "dbus-daemon")
+
+        self._spawn(["openbox", "--sm-disable"], env)
+        poll(lambda: "window id" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                capture_output=True, text=True).stdout, "openbox to manage the screen")
+        self.env = env
+
+    def _spawn(self, argv, env, pass_fd=None):
+        process = subprocess.Popen(argv, env=env, pass_fds=() if pass_fd is None else (pass_fd,),
+                                   stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
+                                   start_new_session=True, preexec_fn=die_with_parent)
+        if pass_fd is not None:
+            os.close(pass_fd)
+        self._processes.append(process)
+        return process
+
+    def stop(self):
+        """Stops everything this desktop started, by PID: openbox, the bus and its helpers, and
+        the X server last."""
+        for process in reversed(self._processes):
+            if process is self._bus:
+                for pid in session_members(process.pid):
+                    if pid != process.pid:
+                        stop_pid(pid)
+            stop_pid(process.pid)
+            process.wait()
+        self._processes.clear()
+        if self.log:
+            self.log.close()
+
+    def run(self, *argv, check=True):
+        return subprocess.run([str(arg) for arg in argv], env=self.env, check=check,
+                              capture_output=True, text=True)
+
+    def xdotool(self, *args):
+        # Only the line end goes: a window title may start with a space.
+        return self.run("xdotool", *args).stdout.rstrip("\n")
+
+    def move_pointer(self, x, y):
+        # mousemove --sync waits for the pointer to move, and so hangs when it is already there.
+        where = dict(item.split(":") for item in self.xdotool("getmouselocation").split())
+        if (int(where["x"]), int(where["y"])) != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)

@@ -1,0 +1,45 @@
+"""The maker's card on page "Bemutatkozás": a click on an address hands it to the desktop."""
+
+import os
+import stat
+from urllib.parse import unquote
+
+import pytest
+
+from desktop import poll
+
+LINKS = [
+    ("E-mail: pelmaro@example.com", "mailto:pelmaro@example.com"),
+    ("https://www.example.com/", "https://www.example.com/"),
+    ("https://pelmaro.example.org/", "https://pelmaro.example.org/"),
+    ("https://versek.example.net/", "https://versek.example.net/"),
+    ("Android alkalmazások - Google Play ",
+     "https://play.google.com/store/apps/developer?id=Minta+Márton"),
+]
+
+
+@pytest.fixture
+def xdg_open(tmp_path):
+    """A stand-in xdg-open that writes each argument it gets on a line of a file."""
+    folder = tmp_path / "bin"
+    folder.mkdir()
+    record = tmp_path / "xdg-open.args"
+    script = folder / "xdg-open"
+    script.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$@\" >> '{record}'\n")
+    script.chmod(script.stat().st_mode | stat.S_IXUSR)
+    return str(folder), record
+
+
+@pytest.mark.parametrize("label, address", LINKS,
+                         ids=["e-mail", "web-1", "web-2", "web-3", "google-play"])
+def test_clicking_an_address_opens_it(launch, xdg_open, label, address):
+    folder, record = xdg_open
+    program = launch(path_prefix=folder)
+    program.main_window()
+    program.show_page("Bemutatkozás")
+    program.activate()
+    program.click(program.label(label))
+    opened = poll(lambda: os.path.exists(record) and record.read_text().endswith("\n")
+                  and record.read_text().splitlines(), "xdg-open to be run")
+    assert [unquote(argument) for argument in opened] == [address]
+    assert program.running()

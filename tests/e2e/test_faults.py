@@ -1,0 +1,174 @@
+"""Faults around the working copy: nothing of the user's is lost, nothing of ours left behind."""
+
+import os
+import subprocess
+
+import pytest
+
+from desktop import poll
+from program import MAIN_TITLE, role, showing
+
+
+@pytest.fixture
+def mount_tmpfs(tmp_path):
+    """Mounts a small tmpfs with the given options on a new folder; unmounted at the end."""
+    mounted = []
+
+    def mount(name, options):
+        folder = tmp_path / name
+        folder.mkdir()
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "pelmaro-e2e", folder],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            pytest.skip(f"cannot mount a tmpfs here ({result.stderr.strip()}); "
+                        "run as root with mount rights")
+        mounted.append(folder)
+        return folder
+
+    yield mount
+    for folder in reversed(mounted):
+        if subprocess.run(["umount", folder]).returncode != 0:
+            subprocess.run(["umount", "-l", folder])  # a process still using it
+
+
+def unwritable_folder(tmp_path, mount_tmpfs):
+    if os.geteuid() != 0:
+        folder = tmp_path / "read-only"
+        folder.mkdir()
+        folder.chmod(0o555)
+        return folder
+    # Permissions stop nothing for root: a read-only file system does.
+    return mount_tmpfs("read-only", "ro,size=1m")
+
+
+def exit_with_yes(program):
+    program.close_window(MAIN_TITLE)
+    _, labels, _, box = program.message_box()
+    assert labels == ["Biztosan be kívánja fejezni a program használatát ?"]
+    program.answer(box, "Igen")
+    assert program.wait_exit() == 0
+
+
+def only_message_then_exit(program, message):
+    """The one message of a failed start: shown, answered with OK, and then the program ends
+    without showing another."""
+    _, labels, buttons, box = program.message_box()
+    assert (labels, buttons) == ([message], ["OK"])
+    first = box.path
+    program.answer(box, "OK")
+    while program.running():
+        try:
+            others = [w.name for w in program.windows() if role(w) in ("alert", "dialog")
+                      and showing(w) and w.path != first]
+        except Exception:  # gone from the bus while we asked
+            others = []
+        assert not others, f"a second message after {message!r}: {others}"
+    program.wait_exit()
+
+
+def tree(folder):
+    """Every path under folder with what it holds, to compare before and after."""
+    found = {}
+    for top, folders, files in os.walk(folder):
+        for name in folders:
+            found[os.path.relpath(os.path.join(top, name), folder)] = "folder"
+        for name in files:
+            with open(os.path.join(top, name), "rb") as file:
+                found[os.path.relpath(os.path.join(top, name), folder)] = file.read()
+    return found
+
+
+@pytest.mark.parametrize("folder_kind", ["unwritable", "full", "name taken by a folder"])
+def test_a_working_copy_that_cannot_be_written_is_reported_and_nothing_is_left(
+        launch, tmp_path, mount_tmpfs, image, folder_kind):
+    if folder_kind == "unwritable":
+        folder = unwritable_folder(tmp_path, mount_tmpfs)
+    elif folder_kind == "full":
+        folder = mount_tmpfs("full", "size=16k")
+        assert os.statvfs(folder).f_bavail * os.statvfs(folder).f_frsize < len(image)
+    else:
+        folder = tmp_path / "work"
+        (folder / "Pelmaro.db").mkdir(parents=True)
+        (folder / "Pelmaro.db" / "notes.txt").write_text("somebody's notes\n")
+    before = tree(folder)
+    program = launch(cwd=folder)
+    only_message_then_exit(program, "Hiba történt - 2 !")
+    assert tree(folder) == before
+
+
+STALE = ["other file", "read-only file", "link to a file outside", "dangling link"]
+
+
+@pytest.mark.parametrize("stale", STALE)
+def test_a_stale_working_copy_is_replaced_and_removed_at_exit(launch, tmp_path, image, poems,
+                                                              stale):
+    folder, outside = tmp_path / "work", tmp_path / "outside"
+    folder.mkdir()
+    outside.mkdir()
+    copy, target = folder / "Pelmaro.db", outside / "Pelmaro.db"
+    if stale in ("other file", "read-only file"):
+        copy.write_bytes(b"an older copy\n" * 100)
+        if stale == "read-only file":
+            copy.chmod(0o444)
+    else:
+        if stale == "link to a file outside":
+            target.write_bytes(b"somebody else's file\n")
+        copy.symlink_to(target)
+    outside_before = {name.name: name.read_bytes() for name in outside.iterdir()}
+
+    program = launch(cwd=folder)
+    poll(lambda: program.titles() == [title for title, _ in poems], "the whole list")
+    assert not copy.is_symlink()
+    assert copy.read_bytes() == image
+    assert os.listdir(folder) == ["Pelmaro.db"]
+
+    exit_with_yes(program)
+    assert os.listdir(folder) == []
+    assert {name.name: name.read_bytes() for name in outside.iterdir()} == outside_before
+
+
+def test_a_killed_program_leaves_its_copy_and_the_next_start_replaces_it(launch, tmp_path,
+                                                                        image, poems):
+    folder = tmp_path / "work"
+    folder.mkdir()
+    copy = folder / "Pelmaro.db"
+    first = launch(cwd=folder)
+    first.main_window()
+    written = copy.stat().st_ino
+    first.kill()
+    assert os.listdir(folder) == ["Pelmaro.db"]
+    assert copy.read_bytes() == image
+
+    second = launch(cwd=folder)
+    poll(lambda: second.titles() == [title for title, _ in poems], "the whole list")
+    assert copy.stat().st_ino != written, "the left copy was used, not written anew"
+    assert copy.read_bytes() == image
+    exit_with_yes(second)
+    assert os.listdir(folder) == []
+
+
+def test_two_programs_in_one_folder_both_work_and_leave_nothing(launch, tmp_path, poems):
+    folder = tmp_path / "work"
+    folder.mkdir()
+    first = launch(cwd=folder)
+    first.main_window()
+    second = launch(cwd=folder)
+    second.main_window()
+    everything = ("Lexikon", "22", [title for title, _ in poems])
+    assert first.listing() == second.listing() == everything
+
+    def hits(*numbers):
+        return ("Lexikon", str(len(numbers)), [poems[n - 1][0] for n in numbers])
+
+    first.search("Duna")
+    poll(lambda: first.listing() == hits(4, 11, 17), "the first program's hits")
+    second.search("hajnal")
+    poll(lambda: second.listing() == hits(3), "the second program's hits")
+    assert first.listing() == hits(4, 11, 17)
+
+    # The first to end removes the shared copy; the other keeps working on what it opened.
+    exit_with_yes(first)
+    second.search("a csend")
+    poll(lambda: second.listing() == hits(7, 14, 21), "the second program still searching")
+    exit_with_yes(second)
+    assert os.listdir(folder) == []
