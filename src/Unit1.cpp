@@ -100,8 +100,8 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
     grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->verticalHeader()->setFixedWidth(grid->fontMetrics().height() + 4);
     grid->setAccessibleName(QStringLiteral("Versek címei"));
-    for (QWidget *part : {grid->viewport(), static_cast<QWidget *>(grid->horizontalHeader()),
-                          static_cast<QWidget *>(grid->verticalHeader())})
+    for (QWidget *part : {grid->viewport(), grid->horizontalHeader()->viewport(),
+                          grid->verticalHeader()->viewport()})
         part->installEventFilter(this);
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {

@@ -96,6 +96,7 @@ void whenModal(QWidget *window, std::function<void()> act)
         poll->stop();
         poll->deleteLater();
         act();
+        window->close();
     });
     poll->start(10);
 }

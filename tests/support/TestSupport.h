@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 // A shell that shows nothing: it records every message, question, error report, address and
 // request to end, and answers questions from a queue (No when the queue is empty).
@@ -64,13 +65,25 @@ public:
     explicit Reader(const Product &product = testProduct());
     void start();
 
+    // The two windows reuse names (Label1, BitBtn1): find() looks in the main window only,
+    // inDetail() in the detail window.
     template <typename T>
     T *find(const QString &name) const
     {
-        T *found = form->findChild<T *>(name);
-        if (!found)
-            found = detail->findChild<T *>(name);
-        return found;
+        if constexpr (std::is_base_of_v<QWidget, T>) {
+            for (T *found : form->findChildren<T *>(name)) {
+                if (!detail->isAncestorOf(found))
+                    return found;
+            }
+            return nullptr;
+        } else {
+            return form->findChild<T *>(name);
+        }
+    }
+    template <typename T>
+    T *inDetail(const QString &name) const
+    {
+        return detail->findChild<T *>(name);
     }
     QString workingCopy() const { return folder.file("Pelmaro.db"); }
 
@@ -80,5 +93,6 @@ public:
     TForm2 *detail;
 };
 
-// Runs `act` once `window` is the active modal window (it has been shown with exec()).
+// Runs `act` once `window` is the active modal window (it has been shown with exec()), then
+// closes the window, also when a check in `act` failed.
 void whenModal(QWidget *window, std::function<void()> act);

@@ -1,0 +1,144 @@
+// The about page: the maker's card from the build's settings, and links handed to the desktop.
+
+#include "ClickableLabel.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+class TestAboutPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cardShowsTheMakersData();
+    void linksHandTheirAddressOnce_data();
+    void linksHandTheirAddressOnce();
+    void builtSettingsAreWellFormed();
+    void reachedByTabAndMenuWithoutTouchingTheList();
+    void unansweredAddressShowsNothing();
+};
+
+void TestAboutPage::cardShowsTheMakersData()
+{
+    Reader reader;
+    const QList<QPair<QString, QString>> texts = {
+        {"Label1", "Pelmaro összes költeménye"},
+        {"Label2", "Készítette: Kiss Anna."},
+        {"Label3", "9999 Próbafalva, Teszt utca 2."},
+        {"Label4", "Tel.: +36 99 999 9999."},
+        {"Label5", "E-mail: kiss.anna@pelda.example"},
+        {"Label6", "http://egy.example/"},
+        {"Label7", "http://ketto.example/"},
+        {"Label8", "https://harom.example/"},
+        {"Label9", "Android alkalmazások - Google Play "},
+        {"Label13", "Programot írok bárkinek."}};
+    for (const auto &[name, text] : texts) {
+        const QLabel *label = reader.find<QLabel>(name);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->geometry().left(), 12);
+        QCOMPARE(label->size(), QSize(646, 39));
+        QVERIFY(label->alignment() & Qt::AlignHCenter);
+    }
+}
+
+void TestAboutPage::linksHandTheirAddressOnce_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("e-mail") << "Label5" << "mailto:kiss.anna@pelda.example";
+    QTest::newRow("first web address") << "Label6" << "http://egy.example/";
+    QTest::newRow("second web address") << "Label7" << "http://ketto.example/";
+    QTest::newRow("third web address") << "Label8" << "https://harom.example/";
+    QTest::newRow("Google Play")
+            << "Label9" << "https://play.google.com/store/apps/developer?id=Kiss+Anna+%C3%81gnes";
+}
+
+void TestAboutPage::linksHandTheirAddressOnce()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, address);
+
+    Reader reader;
+    reader.start();
+    reader.find<QTabWidget>("PageControl1")->setCurrentIndex(2);
+    auto *link = reader.find<ClickableLabel>(label);
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(!link->toolTip().isEmpty());
+    QCOMPARE(HintTracker::hintOf(link), link->toolTip());
+
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(reader.shell.opened.size(), 1);
+    QCOMPARE(reader.shell.opened[0].toEncoded(), address.toUtf8());
+    // A web label shows exactly what it opens.
+    if (address.startsWith("http") && label != "Label9")
+        QCOMPARE(link->text(), address);
+
+    // A press that ends outside the label is no click.
+    QTest::mousePress(link, Qt::LeftButton);
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-5, -5));
+    QTest::mouseClick(link, Qt::RightButton);
+    QCOMPARE(reader.shell.opened.size(), 1);
+    QVERIFY(reader.shell.errors.isEmpty() && reader.shell.informed.isEmpty());
+}
+
+void TestAboutPage::builtSettingsAreWellFormed()
+{
+    // Whatever the build was given, the page shows what the links open.
+    const Product built = Product::built();
+    QCOMPARE(built.dataImage, QString(":/RESOURCE_1"));
+    for (const QString &web : built.webAddresses) {
+        const QUrl url(web, QUrl::StrictMode);
+        QVERIFY2(url.isValid() && url.path() == "/" && web.endsWith('/'), qPrintable(web));
+        QVERIFY(url.scheme() == "http" || url.scheme() == "https");
+    }
+    QCOMPARE(built.mailAddress().scheme(), QString("mailto"));
+    QCOMPARE(built.mailAddress().path(), built.email);
+    QVERIFY(built.googlePlayPage().isValid());
+
+    FakeShell shell;
+    TForm1 form(shell); // the built settings, without starting up
+    QCOMPARE(form.findChild<QLabel *>("Label2")->text(), "Készítette: " + built.makerName + ".");
+    QCOMPARE(form.findChild<QLabel *>("Label6")->text(), built.webAddresses[0]);
+    QTest::mouseClick(form.findChild<QLabel *>("Label9"), Qt::LeftButton);
+    QCOMPARE(shell.opened, QList<QUrl>{built.googlePlayPage()});
+}
+
+void TestAboutPage::reachedByTabAndMenuWithoutTouchingTheList()
+{
+    Reader reader;
+    reader.start();
+    auto *pages = reader.find<QTabWidget>("PageControl1");
+    auto *grid = reader.find<QTableView>("DBGrid1");
+    grid->setCurrentIndex(grid->model()->index(5, 0));
+
+    reader.find<QAction>("Bemutatkozs1")->trigger();
+    QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet3"));
+    pages->setCurrentIndex(0);
+    pages->setCurrentIndex(2);
+    for (const char *name : {"Label5", "Label6", "Label7", "Label8", "Label9"})
+        QTest::mouseClick(reader.find<QLabel>(name), Qt::LeftButton);
+
+    QCOMPARE(reader.shell.opened.size(), 5);
+    QCOMPARE(grid->model()->rowCount(), 22);
+    QCOMPARE(grid->currentIndex().row(), 5);
+    QCOMPARE(reader.find<QLabel>("Label12")->text(), QString("22"));
+}
+
+void TestAboutPage::unansweredAddressShowsNothing()
+{
+    // The desktop's own shell, on a platform where no program takes the address.
+    DesktopShell desktop;
+    desktop.open(QUrl("mailto:senki@example.com"));
+    desktop.open(QUrl("http://example.com/"));
+    QVERIFY(!QApplication::activeModalWidget());
+    for (const QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+}
+
+QTEST_MAIN(TestAboutPage)
+#include "tst_aboutpage.moc"

@@ -1,0 +1,225 @@
+// The detail window: opened by a double-click anywhere on the list, it shows the current poem
+// and steps through the result set, and the list follows.
+
+#include "RecordNavigator.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString navigatorState(const Reader &reader)
+{
+    QString state;
+    for (const char *name : {"DBNavigator1First", "DBNavigator1Prior", "DBNavigator1Next",
+                             "DBNavigator1Last"})
+        state += reader.inDetail<QToolButton>(name)->isEnabled() ? '1' : '0';
+    return state;
+}
+
+QPoint rowCentre(QTableView *grid, int row)
+{
+    return grid->visualRect(grid->model()->index(row, 0)).center();
+}
+
+QString poemFile(int number)
+{
+    return QString::fromUtf8(
+            readAll(QString(PELMARO_SOURCE_DIR "/resources/poems/%1.txt").arg(number, 2, 10,
+                                                                              QChar('0'))));
+}
+
+} // namespace
+
+class TestDetailWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void stepsThroughTheListAndTheListFollows();
+    void navigatorFollowsTheFlags();
+    void opensFromAnywhereOnTheGrid_data();
+    void opensFromAnywhereOnTheGrid();
+    void emptyResultShowsNothing();
+    void showsTheTextAsStored();
+    void navigatorHints();
+};
+
+void TestDetailWindow::cleanup()
+{
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestDetailWindow::stepsThroughTheListAndTheListFollows()
+{
+    Reader reader;
+    reader.start();
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    // Pictures left enabled by anything else are disabled again on every opening.
+    reader.detail->BitBtn1()->setEnabled(true);
+    reader.detail->BitBtn2()->setEnabled(true);
+
+    QStringList shown;
+    bool modal = false;
+    bool buttonsDisabled = false;
+    whenModal(reader.detail, [&] {
+        modal = reader.detail->isModal();
+        buttonsDisabled = !reader.detail->BitBtn1()->isEnabled()
+                && !reader.detail->BitBtn2()->isEnabled();
+        auto *title = reader.inDetail<QLabel>("Label1");
+        shown << title->text();
+        for (int step = 0; step < 2; ++step) {
+            QTest::mouseClick(reader.inDetail<QToolButton>("DBNavigator1Next"), Qt::LeftButton);
+            shown << title->text();
+        }
+    });
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid, 2));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid, 2));
+
+    QVERIFY(modal);
+    QVERIFY(buttonsDisabled);
+    QCOMPARE(shown, QStringList({"A HAJNAL HARANGJA",
+                                 "Üzenet a régi révházból, amelyet a postás sosem vitt tovább",
+                                 "Téli vonat"}));
+    QVERIFY(!reader.detail->isVisible());
+    QCOMPARE(grid->currentIndex().row(), 4);
+    QCOMPARE(grid->model()->headerData(4, Qt::Vertical).toString(), QString("▶"));
+}
+
+void TestDetailWindow::navigatorFollowsTheFlags()
+{
+    Reader reader;
+    QCOMPARE(navigatorState(reader), QString("0000")); // closed before start-up
+    reader.start();
+
+    // Enabled buttons: first, prior, next, last.
+    const QList<QPair<QString, QString>> steps = {
+        {"", "0011"},      // opened on the first row
+        {"Next", "1111"},
+        {"Prior", "1111"}, // back on the first row, but not yet run off it
+        {"Prior", "0011"}, // ran off: the row stays, first and prior go grey
+        {"Last", "1100"},
+        {"Prior", "1111"},
+        {"Next", "1111"},
+        {"Next", "1100"},  // ran off the end
+        {"First", "0011"},
+    };
+    for (const auto &[button, expected] : steps) {
+        if (!button.isEmpty())
+            reader.inDetail<QToolButton>("DBNavigator1" + button)->click();
+        QCOMPARE(navigatorState(reader), expected);
+    }
+    QCOMPARE(reader.inDetail<QLabel>("Label1")->text(), QString("Kapu a kertben"));
+}
+
+void TestDetailWindow::opensFromAnywhereOnTheGrid_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("a title") << "title";
+    QTest::newRow("the heading") << "heading";
+    QTest::newRow("the indicator column") << "indicator";
+    QTest::newRow("below the rows") << "below";
+}
+
+void TestDetailWindow::opensFromAnywhereOnTheGrid()
+{
+    QFETCH(QString, where);
+    Reader reader;
+    reader.start();
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    QWidget *target = grid->viewport();
+    QPoint point = rowCentre(grid, 0);
+    if (where == "heading") {
+        target = grid->horizontalHeader()->viewport();
+        point = QPoint(40, grid->horizontalHeader()->height() / 2);
+    } else if (where == "indicator") {
+        target = grid->verticalHeader()->viewport();
+        point = QPoint(grid->verticalHeader()->width() / 2, 5);
+    } else if (where == "below") {
+        point = QPoint(40, grid->viewport()->height() - 5);
+    }
+    QString title;
+    whenModal(reader.detail, [&] {
+        title = reader.inDetail<QLabel>("Label1")->text();
+    });
+    QTest::mouseDClick(target, Qt::LeftButton, {}, point);
+    QCOMPARE(title, QString("Kapu a kertben"));
+    QVERIFY(!reader.detail->isVisible());
+}
+
+void TestDetailWindow::emptyResultShowsNothing()
+{
+    Reader reader;
+    reader.start();
+    reader.find<QLineEdit>("Edit1")->setText("nincs ilyen szó");
+    reader.find<QPushButton>("BitBtn1")->click();
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    QCOMPARE(grid->model()->rowCount(), 0);
+
+    QString title = "?", text = "?", navigator;
+    whenModal(reader.detail, [&] {
+        title = reader.inDetail<QLabel>("Label1")->text();
+        text = reader.inDetail<QPlainTextEdit>("Memo1")->toPlainText();
+        navigator = navigatorState(reader);
+    });
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    QCOMPARE(title, QString());
+    QCOMPARE(text, QString());
+    QCOMPARE(navigator, QString("0000"));
+}
+
+void TestDetailWindow::showsTheTextAsStored()
+{
+    Reader reader;
+    reader.start();
+    auto *memo = reader.inDetail<QPlainTextEdit>("Memo1");
+    auto *title = reader.inDetail<QLabel>("Label1");
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    // Poem 1 has lines that begin with a tab; the database holds them with CR LF.
+    QString stored = poemFile(1);
+    stored.chop(1); // the file's last line end
+    QVERIFY(stored.contains("\n\t"));
+    QCOMPARE(memo->toPlainText(), stored);
+
+    // The long title wraps within the label, and the label holds both lines.
+    reader.inDetail<QToolButton>("DBNavigator1Next")->click();
+    reader.inDetail<QToolButton>("DBNavigator1Next")->click();
+    reader.inDetail<QToolButton>("DBNavigator1Next")->click();
+    QCOMPARE(title->text(), QString("Üzenet a régi révházból, amelyet a postás sosem vitt tovább"));
+    const QFontMetrics metrics(title->font());
+    QVERIFY(metrics.horizontalAdvance(title->text()) > title->width());
+    QVERIFY(title->wordWrap());
+    QVERIFY(title->heightForWidth(title->width()) > metrics.height());
+    QVERIFY(title->heightForWidth(title->width()) <= title->height());
+}
+
+// Whether the pointer really reaches the main window's status bar from the detail window is
+// tried on a real X server; offscreen windows overlap without a stacking order.
+void TestDetailWindow::navigatorHints()
+{
+    Reader reader;
+    const QList<QPair<QString, QString>> buttons = {{"First", "Első rekord"},
+                                                     {"Prior", "Előző rekord"},
+                                                     {"Next", "Következő rekord"},
+                                                     {"Last", "Utolsó rekord"}};
+    for (const auto &[name, hint] : buttons) {
+        auto *button = reader.inDetail<QToolButton>("DBNavigator1" + name);
+        QCOMPARE(button->toolTip(), hint);
+        QCOMPARE(HintTracker::hintOf(button), hint + " !");
+        QCOMPARE(button->accessibleName(), hint);
+    }
+}
+
+QTEST_MAIN(TestDetailWindow)
+#include "tst_detailwindow.moc"
