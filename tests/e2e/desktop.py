@@ -9,6 +9,7 @@ import time
 
 DEFAULT_TIMEOUT = 10.0
 PR_SET_PDEATHSIG = 1
+PR_SET_CHILD_SUBREAPER = 36
 
 
 def die_with_parent():
@@ -85,6 +86,14 @@ def stop_pid(pid, grace=3.0):
             time.sleep(0.02)
 
 
+def _reap(pid):
+    """Collects a stopped helper that was handed to us when its parent ended."""
+    try:
+        os.waitpid(pid, 0)
+    except ChildProcessError:
+        pass  # another process's child: its parent collects it
+
+
 class Desktop:
     def __init__(self, root):
         self.root = root
@@ -94,6 +103,9 @@ class Desktop:
         self.log = None
 
     def start(self):
+        # Helpers whose parents end are handed to this process rather than to PID 1 (which in a
+        # container may never collect them), so that stop() can collect them itself.
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1)
         runtime = os.path.join(self.root, "runtime")
         home = os.path.join(self.root, "home")
         os.makedirs(runtime, mode=0o700)
@@ -139,13 +151,14 @@ class Desktop:
         return process
 
     def stop(self):
-        """Stops everything this desktop started, by PID: openbox, the bus and its helpers, and
-        the X server last."""
+        """Stops everything this desktop started, by PID: openbox, the bus's helpers, the bus,
+        and the X server last."""
         for process in reversed(self._processes):
             if process is self._bus:
                 for pid in session_members(process.pid):
                     if pid != process.pid:
                         stop_pid(pid)
+                        _reap(pid)
             stop_pid(process.pid)
             process.wait()
         self._processes.clear()

@@ -92,7 +92,7 @@ def test_hint_under_the_pointer_and_the_clock(reader):
     reader.hover(reader.cell(5))
     poll(lambda: reader.status_panels()[0] == HINT_OVER_LIST, "the list's hint in panel 0")
 
-    clock = re.compile(r"\b\d{1,2}:\d{2}:\d{2}\b")
+    clock = re.compile(r"\d.*\s\d{1,2}:\d{2}:\d{2}\b")  # a date, then the time with seconds
     first = poll(lambda: clock.search(reader.status_panels()[1]) and reader.status_panels()[1],
                  "a clock in panel 1", timeout=3)
     poll(lambda: reader.status_panels()[1] != first, "the clock to move on", timeout=3)
