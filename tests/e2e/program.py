@@ -204,6 +204,13 @@ class Program:
         press(one(self.tabs(), named("page tab", name), f"tab {name!r}"))
         poll(lambda: self.current_page() == name, f"page {name!r}")
 
+    def page_labels(self, page):
+        """The labels on a page of the tab widget, in order; found by the page's tab position."""
+        tabs = [tab.name for tab in children(self.tabs()) if role(tab) == "page tab"]
+        stack = self.tabs().parent.getChildAtIndex(0)  # the pages, beside the tab list
+        return [node for node in children(stack.getChildAtIndex(tabs.index(page)))
+                if role(node) == "label"]
+
     def label(self, name):
         return one(self.main_window(), named("label", name), f"label {name!r}")
 
