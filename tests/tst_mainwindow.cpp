@@ -189,6 +189,7 @@ void TestMainWindow::listFollowsKeysAndHeadingDoesNotSort()
                       QPoint(heading->sectionViewportPosition(0) + 20, heading->height() / 2));
     QCOMPARE(grid->model()->index(0, 0).data().toString(), QString("Kapu a kertben"));
     QCOMPARE(grid->model()->index(21, 0).data().toString(), QString("Esti számvetés"));
+    QCOMPARE(grid->currentIndex().row(), 21); // nor does it move the current row
     QVERIFY(grid->editTriggers() == QAbstractItemView::NoEditTriggers);
 }
 
