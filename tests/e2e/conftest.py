@@ -80,8 +80,8 @@ def launch(desktop, executable, tmp_path):
         if cwd is None:
             cwd = tmp_path / f"run{len(started)}"
             cwd.mkdir()
-        program = Program(desktop, executable, str(cwd), path_prefix=path_prefix,
-                          log=str(tmp_path / f"run{len(started)}.log"))
+        program = Program(desktop, executable, str(cwd), str(tmp_path / f"run{len(started)}.log"),
+                          path_prefix=path_prefix)
         started.append(program)
         return program.start()
 

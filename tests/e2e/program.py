@@ -89,16 +89,22 @@ def text_of(node):
     return text.getText(0, text.characterCount)
 
 
-def centre(node):
+def extents(node):
+    """x, y, width, height on the screen."""
     pyatspi, _ = _atspi()
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return box.x + box.width // 2, box.y + box.height // 2
+    return box.x, box.y, box.width, box.height
+
+
+def centre(node):
+    x, y, width, height = extents(node)
+    return x + width // 2, y + height // 2
 
 
 class Program:
     """One run of the executable in folder cwd."""
 
-    def __init__(self, desktop, executable, cwd, path_prefix=None, log=None):
+    def __init__(self, desktop, executable, cwd, log, path_prefix=None):
         self.desktop = desktop
         self.executable = executable
         self.cwd = cwd
@@ -106,7 +112,7 @@ class Program:
         if path_prefix:
             env["PATH"] = path_prefix + os.pathsep + env.get("PATH", "")
         self.env = env
-        self.log_path = log or os.path.join(cwd + ".log")
+        self.log_path = log  # the program's own output, outside the folder it works in
         self.process = None
         self._app = None
 

@@ -8,7 +8,7 @@ from urllib.parse import unquote
 import pytest
 
 from desktop import poll
-from program import MAIN_TITLE
+from program import MAIN_TITLE, extents
 
 LINKS = [
     ("E-mail: pelmaro@example.com", "mailto:pelmaro@example.com"),
@@ -47,12 +47,6 @@ def test_clicking_an_address_opens_it(launch, xdg_open, label, address):
     assert program.running()
 
 
-def box(node):
-    import pyatspi
-    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return extents.x, extents.y, extents.width, extents.height
-
-
 def colours(picture, x, y, width, height):
     """How many colours the picture has in the rectangle."""
     return int(subprocess.run(["convert", picture, "-crop", f"{width}x{height}+{x}+{y}",
@@ -67,10 +61,10 @@ def test_every_line_of_the_card_fits_its_label(reader, tmp_path):
     reader.activate()
     reader.show_page("Bemutatkozás")
     picture = reader.screenshot(MAIN_TITLE, str(tmp_path / "card.png"))
-    wx, wy, _, _ = box(reader.main_window())
+    wx, wy, _, _ = extents(reader.main_window())
     cut = []
     for label in reader.page_labels("Bemutatkozás"):
-        x, y, width, height = box(label)
+        x, y, width, height = extents(label)
         # A line cut by its label's border has its glyphs in the label's first or last column.
         edges = [colours(picture, x - wx + dx, y - wy, 1, height) for dx in (0, width - 1)]
         if edges != [1, 1]:

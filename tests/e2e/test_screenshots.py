@@ -4,7 +4,7 @@ import os
 import subprocess
 
 from desktop import poll
-from program import DETAIL_TITLE, MAIN_TITLE, centre
+from program import DETAIL_TITLE, MAIN_TITLE, extents
 
 PAGES = [("Lexikon", "main-lexikon.png"), ("Keresés", "main-kereses.png"),
          ("Bemutatkozás", "main-bemutatkozas.png")]
@@ -16,21 +16,15 @@ def size_of(path):
     return tuple(map(int, out.split()))
 
 
-def extent(window):
-    import pyatspi
-    box = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return box.width, box.height
-
-
 def test_screenshots(reader, screenshots):
     reader.activate()
     for page, name in PAGES:
         reader.show_page(page)
         path = reader.screenshot(MAIN_TITLE, os.path.join(screenshots, name))
-        assert size_of(path) == extent(reader.main_window())
+        assert size_of(path) == extents(reader.main_window())[2:]
 
     reader.show_page("Lexikon")
     reader.double_click(reader.cell(3))
     poll(lambda: reader.detail()[0] == reader.titles()[3], "the detail window")
     path = reader.screenshot(DETAIL_TITLE, os.path.join(screenshots, "detail.png"))
-    assert size_of(path) == extent(reader.detail_window())
+    assert size_of(path) == extents(reader.detail_window())[2:]
