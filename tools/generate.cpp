@@ -1,0 +1,327 @@
+// Generates large collection images for measuring the reader, and checks that an image has the
+// collection's table.
+//
+//   pelmaro-generate N IMAGE [SEED]   N made-up poems of about 2 KB each
+//   pelmaro-generate --check IMAGE    exit 0 when IMAGE holds tbl_Data as the reader needs it
+//
+// The poems look Hungarian but are nonsense. Their words never contain an x, so the two marker
+// words below, planted into the texts, are found in exactly the poems that the program reports.
+
+#include "ImageWriter.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const RareMarker = "xantuszrigó";  // in at most 10 poems
+const char *const CommonMarker = "xenonfény";  // in about every third poem
+
+// A generator of our own: the standard distributions may differ between libraries, and the same
+// seed must give the same bytes everywhere.
+class Random
+{
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed) { }
+
+    std::uint64_t next()
+    {
+        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    // In [low, high].
+    int between(int low, int high) { return low + int(next() % std::uint64_t(high - low + 1)); }
+    bool oneIn(int n) { return next() % std::uint64_t(n) == 0; }
+    template <typename T, std::size_t N>
+    const T &pick(const std::array<T, N> &items) { return items[next() % N]; }
+
+private:
+    std::uint64_t m_state;
+};
+
+// A piece of a word in its lower-case, capitalized and upper-case forms.
+struct Part
+{
+    const char *lower;
+    const char *capital;
+    const char *upper;
+};
+
+const std::array<Part, 30> Onsets = {{
+    {"", "", ""}, {"", "", ""}, {"", "", ""}, {"b", "B", "B"}, {"c", "C", "C"},
+    {"cs", "Cs", "CS"}, {"d", "D", "D"}, {"f", "F", "F"}, {"g", "G", "G"}, {"gy", "Gy", "GY"},
+    {"h", "H", "H"}, {"j", "J", "J"}, {"k", "K", "K"}, {"k", "K", "K"}, {"l", "L", "L"},
+    {"ly", "Ly", "LY"}, {"m", "M", "M"}, {"m", "M", "M"}, {"n", "N", "N"}, {"ny", "Ny", "NY"},
+    {"p", "P", "P"}, {"r", "R", "R"}, {"s", "S", "S"}, {"sz", "Sz", "SZ"}, {"t", "T", "T"},
+    {"t", "T", "T"}, {"ty", "Ty", "TY"}, {"v", "V", "V"}, {"z", "Z", "Z"}, {"zs", "Zs", "ZS"},
+}};
+
+const std::array<Part, 22> Vowels = {{
+    {"a", "A", "A"}, {"a", "A", "A"}, {"a", "A", "A"}, {"á", "Á", "Á"}, {"á", "Á", "Á"},
+    {"e", "E", "E"}, {"e", "E", "E"}, {"e", "E", "E"}, {"é", "É", "É"}, {"é", "É", "É"},
+    {"i", "I", "I"}, {"i", "I", "I"}, {"í", "Í", "Í"}, {"o", "O", "O"}, {"o", "O", "O"},
+    {"ó", "Ó", "Ó"}, {"ö", "Ö", "Ö"}, {"ő", "Ő", "Ő"}, {"u", "U", "U"}, {"ú", "Ú", "Ú"},
+    {"ü", "Ü", "Ü"}, {"ű", "Ű", "Ű"},
+}};
+
+const std::array<Part, 16> Codas = {{
+    {"", "", ""}, {"", "", ""}, {"", "", ""}, {"", "", ""}, {"n", "N", "N"}, {"l", "L", "L"},
+    {"r", "R", "R"}, {"t", "T", "T"}, {"k", "K", "K"}, {"s", "S", "S"}, {"sz", "Sz", "SZ"},
+    {"g", "G", "G"}, {"m", "M", "M"}, {"gy", "Gy", "GY"}, {"z", "Z", "Z"}, {"ny", "Ny", "NY"},
+}};
+
+const std::array<const char *, 20> ShortWords = {
+    "a", "az", "és", "de", "hogy", "nem", "mint", "már", "még", "is",
+    "ha", "csak", "volt", "van", "te", "én", "mi", "ő", "egy", "ott",
+};
+
+const std::array<const char *, 9> LineEnds = {"", "", "", ",", ",", ".", "!", "?", " –"};
+
+enum class Case { Lower, Capital, Upper };
+
+std::string makeWord(Random &random, Case wordCase)
+{
+    std::vector<const Part *> parts;
+    const int syllables = random.between(1, 4);
+    for (int i = 0; i < syllables; ++i) {
+        parts.push_back(&random.pick(Onsets));
+        parts.push_back(&random.pick(Vowels));
+        parts.push_back(&random.pick(Codas));
+    }
+    std::string word;
+    bool first = true;
+    for (const Part *part : parts) {
+        if (wordCase == Case::Upper)
+            word += part->upper;
+        else if (wordCase == Case::Capital && first && *part->lower)
+            word += part->capital;
+        else
+            word += part->lower;
+        if (*part->lower)
+            first = false;
+    }
+    return word;
+}
+
+std::string capitalize(const char *shortWord)
+{
+    // Every short word starts with an ASCII letter except these three.
+    const std::string word(shortWord);
+    if (word == "én")
+        return "Én";
+    if (word == "és")
+        return "És";
+    if (word == "ő")
+        return "Ő";
+    std::string result = word;
+    result[0] = char(result[0] - 'a' + 'A');
+    return result;
+}
+
+std::string makeLine(Random &random, bool capital)
+{
+    std::string line;
+    const int words = random.between(3, 8);
+    for (int i = 0; i < words; ++i) {
+        if (i > 0)
+            line += ' ';
+        const bool first = i == 0 && capital;
+        if (random.oneIn(3)) {
+            const char *word = random.pick(ShortWords);
+            line += first ? capitalize(word) : std::string(word);
+        } else {
+            line += makeWord(random, first ? Case::Capital : Case::Lower);
+        }
+    }
+    return line;
+}
+
+Poem makePoem(Random &random, int plantRare, int plantCommon)
+{
+    Poem poem;
+    const bool shouting = random.oneIn(20);
+    const int titleWords = random.between(1, 4);
+    for (int i = 0; i < titleWords; ++i) {
+        if (i > 0)
+            poem.title += ' ';
+        const Case wordCase = shouting ? Case::Upper : i == 0 ? Case::Capital : Case::Lower;
+        poem.title += makeWord(random, wordCase);
+    }
+
+    // Lines as they will stand, without their ends; an empty string separates stanzas.
+    std::vector<std::string> lines;
+    // Most poems come out a little under 2 KB, so that two of them share a database page.
+    const std::size_t target = std::size_t(random.between(1500, 2000));
+    std::size_t size = poem.title.size() + 4;
+    while (size < target) {
+        if (!lines.empty())
+            lines.emplace_back();
+        const int stanza = random.between(3, 6);
+        for (int i = 0; i < stanza && size < target; ++i) {
+            std::string line = random.oneIn(6) ? "\t" : "";
+            line += makeLine(random, i == 0 || random.oneIn(2));
+            line += random.pick(LineEnds);
+            size += line.size() + 2;
+            lines.push_back(std::move(line));
+        }
+    }
+    const auto plant = [&](const char *marker) {
+        std::size_t at;
+        do {
+            at = random.next() % lines.size();
+        } while (lines[at].empty());
+        std::string &line = lines[at];
+        const auto from = std::size_t(random.between(0, int(line.size()) - 1));
+        const std::size_t space = line.find(' ', from);
+        if (space == std::string::npos)
+            line += std::string(" ") + marker;
+        else
+            line.insert(space, std::string(" ") + marker);
+    };
+    for (int i = 0; i < plantRare; ++i)
+        plant(RareMarker);
+    for (int i = 0; i < plantCommon; ++i)
+        plant(CommonMarker);
+
+    poem.text = poem.title + "\r\n\r\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            poem.text += "\r\n";
+        poem.text += lines[i];
+    }
+    return poem;
+}
+
+int generate(int count, const std::string &path, std::uint64_t seed)
+{
+    Random random(seed);
+    const int rareCount = std::min(10, std::max(1, count / 100));
+    std::set<int> rare;
+    while (int(rare.size()) < rareCount)
+        rare.insert(int(random.next() % std::uint64_t(count)));
+
+    std::vector<Poem> poems;
+    poems.reserve(std::size_t(count));
+    int commonCount = 0;
+    std::size_t bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool common = random.oneIn(3);
+        commonCount += common ? 1 : 0;
+        // A poem may carry a marker more than once; it still counts as one poem found.
+        const int repeat = random.oneIn(10) ? 2 : 1;
+        poems.push_back(makePoem(random, rare.count(i) ? repeat : 0, common ? repeat : 0));
+        bytes += poems.back().title.size() + poems.back().text.size();
+    }
+    writeImage(path, poems);
+    std::cout << "poems " << count << '\n'
+              << "rare " << RareMarker << ' ' << rareCount << '\n'
+              << "common " << CommonMarker << ' ' << commonCount << '\n'
+              << "text-bytes " << bytes << '\n';
+    return 0;
+}
+
+struct Closer { void operator()(sqlite3 *db) const { sqlite3_close(db); } };
+struct Finalizer { void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); } };
+
+// Why IMAGE cannot be the reader's collection, or an empty string when it can.
+std::string checkImage(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return "cannot read the file";
+    char header[16] = {};
+    file.read(header, sizeof header);
+    if (file.gcount() != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return "not an SQLite database";
+
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, Closer> db(raw);
+    if (rc != SQLITE_OK)
+        return std::string("cannot open: ") + sqlite3_errstr(rc);
+    sqlite3_stmt *rawStmt = nullptr;
+    if (sqlite3_prepare_v2(raw, "PRAGMA table_info(tbl_Data)", -1, &rawStmt, nullptr) != SQLITE_OK)
+        return std::string("cannot read the schema: ") + sqlite3_errmsg(raw);
+    std::unique_ptr<sqlite3_stmt, Finalizer> columns(rawStmt);
+
+    const std::array<std::string, 5> expected = {"CIM", "VERS", "DATUM", "FOTO", "AZ"};
+    std::vector<std::string> found;
+    bool keyed = false;
+    int step;
+    while ((step = sqlite3_step(rawStmt)) == SQLITE_ROW) {
+        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(rawStmt, 1));
+        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(rawStmt, 2));
+        found.emplace_back(name ? name : "");
+        if (found.back() == "AZ" && sqlite3_column_int(rawStmt, 5) == 1 && type
+            && std::string(type) == "INTEGER")
+            keyed = true;
+    }
+    if (step != SQLITE_DONE)
+        return std::string("cannot read the schema: ") + sqlite3_errmsg(raw);
+    if (found.empty())
+        return "no table tbl_Data";
+    if (!std::equal(found.begin(), found.end(), expected.begin(), expected.end())) {
+        std::string list;
+        for (const std::string &name : found)
+            list += (list.empty() ? "" : ", ") + name;
+        return "tbl_Data has the columns " + list + ", not CIM, VERS, DATUM, FOTO, AZ";
+    }
+    // The reader looks rows up by AZ; without the key each look-up would scan the table.
+    if (!keyed)
+        return "AZ of tbl_Data is not its INTEGER PRIMARY KEY";
+    return {};
+}
+
+int usage(const char *program)
+{
+    std::cerr << "usage: " << program << " N IMAGE [SEED]\n"
+              << "       " << program << " --check IMAGE\n";
+    return 2;
+}
+
+template <typename T>
+bool parse(const char *text, T &value)
+{
+    const char *end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, value);
+    return error == std::errc() && at == end;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && std::string(argv[1]) == "--check") {
+        const std::string problem = checkImage(argv[2]);
+        if (problem.empty())
+            return 0;
+        std::cerr << argv[2] << ": not a poem collection image: " << problem << '\n';
+        return 1;
+    }
+    if (argc < 3 || argc > 4)
+        return usage(argv[0]);
+    int count = 0;
+    std::uint64_t seed = 1;
+    if (!parse(argv[1], count) || count < 1 || (argc == 4 && !parse(argv[3], seed)))
+        return usage(argv[0]);
+    try {
+        return generate(count, argv[2], seed);
+    } catch (const std::exception &error) {
+        std::cerr << argv[0] << ": " << error.what() << '\n';
+        return 1;
+    }
+}
