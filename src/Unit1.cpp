@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -269,10 +270,16 @@ void TForm1::Bemutatkozs1Click()
 
 void TForm1::Timer1Timer()
 {
+    // The user's locale; Hungarian where none is chosen (the "C" locale), like the rest of the
+    // window. A desktop's long time is hours, minutes and seconds: Qt's adds a time zone.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::Hungarian, QLocale::Hungary);
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
     const QDateTime now = m_shell.now();
-    const QLocale locale;
     m_clockPanel->setText(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                          + locale.toString(now.time(), QLocale::LongFormat));
+                          + locale.toString(now.time(), timeFormat.trimmed()));
 }
 
 void TForm1::DBGrid1DblClick()

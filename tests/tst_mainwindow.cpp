@@ -45,6 +45,7 @@ private slots:
     void pageCommands();
     void hintsReachTheStatusBar();
     void onlyLinkLabelsShowTooltips();
+    void clockShowsLocalDateAndTime_data();
     void clockShowsLocalDateAndTime();
 };
 
@@ -260,17 +261,28 @@ void TestMainWindow::onlyLinkLabelsShowTooltips()
     QCOMPARE(withTooltips, QStringList({"Label5", "Label6", "Label7", "Label8", "Label9"}));
 }
 
+void TestMainWindow::clockShowsLocalDateAndTime_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Hungarian") << QLocale(QLocale::Hungarian, QLocale::Hungary)
+                               << "2026. 12. 15. 9:08:07";
+    QTest::newRow("no locale chosen: Hungarian") << QLocale::c() << "2026. 12. 15. 9:08:07";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "15.12.26 09:08:07";
+}
+
 void TestMainWindow::clockShowsLocalDateAndTime()
 {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+    QLocale::setDefault(locale);
     Reader reader;
     QCOMPARE(panel(reader, 1), QString()); // empty until the first tick
     reader.start();
-    const QLocale locale;
-    const QString expected = locale.toString(reader.shell.clock.date(), QLocale::ShortFormat)
-            + ' ' + locale.toString(reader.shell.clock.time(), QLocale::LongFormat);
     QTRY_COMPARE_WITH_TIMEOUT(panel(reader, 1), expected, 3000);
     reader.shell.clock = reader.shell.clock.addSecs(1);
     QTRY_VERIFY_WITH_TIMEOUT(panel(reader, 1) != expected, 3000);
+    QLocale::setDefault(QLocale::system());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -54,9 +54,6 @@ def colours(picture, x, y, width, height):
                               capture_output=True, text=True, check=True).stdout)
 
 
-@pytest.mark.xfail(strict=True, reason="the last line of the card, 'Egyedi asztali, webes és "
-                   "mobil alkalmazások fejlesztését vállalom.', is wider than its label and "
-                   "shows cut at both ends")
 def test_every_line_of_the_card_fits_its_label(reader, tmp_path):
     reader.activate()
     reader.show_page("Bemutatkozás")
