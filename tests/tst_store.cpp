@@ -41,6 +41,20 @@ QList<QPair<QString, QString>> numbered(int count)
     return rows;
 }
 
+// A collection in a scratch folder, connected, with a closed query over it.
+struct OpenCollection
+{
+    explicit OpenCollection(const QList<QPair<QString, QString>> &rows)
+    {
+        connection.setDatabase(makeCollection(folder.file("c.db"), rows));
+        connection.open();
+    }
+
+    ScratchFolder folder;
+    store::Connection connection;
+    store::Query query{connection};
+};
+
 } // namespace
 
 class TestStore : public QObject
@@ -170,14 +184,11 @@ void TestStore::connectionRunsItsPragmas()
 
 void TestStore::connectionClosesItsQueriesFirst()
 {
-    ScratchFolder folder;
-    store::Connection connection;
-    connection.setDatabase(makeCollection(folder.file("c.db"), numbered(3)));
-    connection.open();
-    store::Query query(connection);
+    OpenCollection open(numbered(3));
+    store::Query &query = open.query;
     query.open();
     QSignalSpy changed(&query, &store::Query::dataSetChanged);
-    connection.close();
+    open.connection.close();
     QVERIFY(!query.isActive());
     QCOMPARE(changed.count(), 1);
     QCOMPARE(query.count(), 0);
@@ -242,11 +253,8 @@ void TestStore::movesAndFlags()
     QFETCH(QString, steps);
     QFETCH(QString, expected);
 
-    ScratchFolder folder;
-    store::Connection connection;
-    connection.setDatabase(makeCollection(folder.file("c.db"), numbered(rows)));
-    connection.open();
-    store::Query query(connection);
+    OpenCollection open(numbered(rows));
+    store::Query &query = open.query;
     QSignalSpy opened(&query, &store::Query::dataSetChanged);
     QSignalSpy scrolled(&query, &store::Query::scrolled);
 
@@ -378,24 +386,16 @@ void TestStore::emptyAndNullColumns()
     QFETCH(QString, phrase);
     QFETCH(int, hits);
 
-    ScratchFolder folder;
-    store::Connection connection;
-    connection.setDatabase(makeCollection(
-            folder.file("c.db"),
-            {{"Cím", "szöveg"}, {"", ""}, {QString(), QString()}, {QString(), "x"}}));
-    connection.open();
-    store::Query query(connection);
+    OpenCollection open({{"Cím", "szöveg"}, {"", ""}, {QString(), QString()}, {QString(), "x"}});
+    store::Query &query = open.query;
     query.search(phrase);
     QCOMPARE(query.count(), hits);
 }
 
 void TestStore::showAllRestoresTheListing()
 {
-    ScratchFolder folder;
-    store::Connection connection;
-    connection.setDatabase(makeCollection(folder.file("c.db"), numbered(4)));
-    connection.open();
-    store::Query query(connection);
+    OpenCollection open(numbered(4));
+    store::Query &query = open.query;
     query.search("Sor 3");
     QCOMPARE(query.sql(), store::Query::SearchSql);
     QCOMPARE(query.count(), 1);
@@ -463,15 +463,11 @@ void TestStore::phrasesLongerThanLikeTakes()
     QFETCH(int, hits);
     QVERIFY(phrase.toUtf8().size() + 2 > 50000); // past what LIKE takes
 
-    ScratchFolder folder;
-    store::Connection connection;
     const QString xs(30000, 'x');
-    connection.setDatabase(makeCollection(folder.file("c.db"),
-                                          {{"Hosszú", xs + "Árvíz" + xs},
-                                           {"Ypszilon", QString(60005, 'y')},
-                                           {"Rövid", "Rövid\r\n\r\nvers"}}));
-    connection.open();
-    store::Query query(connection);
+    OpenCollection open({{"Hosszú", xs + "Árvíz" + xs},
+                         {"Ypszilon", QString(60005, 'y')},
+                         {"Rövid", "Rövid\r\n\r\nvers"}});
+    store::Query &query = open.query;
     query.search(phrase);
     QCOMPARE(query.sql(), store::Query::LongSearchSql);
     QCOMPARE(query.count(), hits);
