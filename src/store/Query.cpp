@@ -46,25 +46,56 @@ void Query::open()
 {
     if (m_active)
         return;
-    // Only the row ids are read here: SQLite flattens the outer select into the statement, so
-    // the scan touches the texts only where the WHERE clause needs them.
-    Statement keys(m_connection.handle(), QStringLiteral("SELECT AZ FROM (%1)").arg(m_sql));
-    for (std::size_t i = 0; i < m_params.size(); ++i) {
-        if (m_params[i])
-            keys.bind(int(i) + 1, *m_params[i]);
-        else
-            keys.bindNull(int(i) + 1);
+    if (!openGaplessListing()) {
+        // Only the row ids are read here: SQLite flattens the outer select into the statement,
+        // so the scan touches the texts only where the WHERE clause needs them.
+        Statement keys(m_connection.handle(), QStringLiteral("SELECT AZ FROM (%1)").arg(m_sql));
+        for (std::size_t i = 0; i < m_params.size(); ++i) {
+            if (m_params[i])
+                keys.bind(int(i) + 1, *m_params[i]);
+            else
+                keys.bindNull(int(i) + 1);
+        }
+        std::vector<qint64> rows;
+        while (keys.step())
+            rows.push_back(keys.columnInt64(0));
+        m_count = int(rows.size());
+        m_keys = std::move(rows);
     }
-    std::vector<qint64> rows;
-    while (keys.step())
-        rows.push_back(keys.columnInt64(0));
 
-    m_keys = std::move(rows);
     m_active = true;
-    m_current = m_keys.empty() ? -1 : 0;
+    m_current = m_count == 0 ? -1 : 0;
     m_bof = true;
-    m_eof = m_keys.empty();
+    m_eof = m_count == 0;
     emit dataSetChanged();
+}
+
+bool Query::openGaplessListing()
+{
+    if (m_sql != ListingSql || !m_params.empty())
+        return false;
+    // A plain scan yields the rows in the order of AZ, the table's row id. SQLite counts a
+    // table's rows without stepping through them one by one, and finds the least and greatest
+    // id at once; when the ids fill that range, there is no need to collect them.
+    Statement bounds(m_connection.handle(),
+                     QStringLiteral("SELECT (SELECT count(*) FROM tbl_Data),"
+                                    " (SELECT min(AZ) FROM tbl_Data),"
+                                    " (SELECT max(AZ) FROM tbl_Data)"));
+    if (!bounds.step())
+        return false;
+    const qint64 rows = bounds.columnInt64(0);
+    const qint64 first = bounds.columnInt64(1);
+    if (rows > 0 && bounds.columnInt64(2) - first + 1 != rows)
+        return false;
+    m_keys = {};
+    m_firstKey = first;
+    m_count = int(rows);
+    return true;
+}
+
+qint64 Query::key(int row) const
+{
+    return m_keys.empty() ? m_firstKey + row : m_keys[std::size_t(row)];
 }
 
 void Query::close() noexcept
@@ -73,6 +104,7 @@ void Query::close() noexcept
         return;
     m_active = false;
     m_keys = {};
+    m_count = 0;
     m_current = -1;
     m_bof = m_eof = true;
     emit dataSetChanged();
@@ -126,14 +158,14 @@ void Query::scrollTo(int row, bool bof, bool eof)
 
 void Query::moveFirst()
 {
-    if (m_keys.empty())
+    if (m_count == 0)
         return;
     scrollTo(0, true, false);
 }
 
 void Query::moveLast()
 {
-    if (m_keys.empty())
+    if (m_count == 0)
         return;
     scrollTo(count() - 1, false, true);
 }
@@ -174,7 +206,7 @@ QString Query::column(const char *name, int row) const noexcept
     try {
         Statement lookup(m_connection.handle(),
                          QStringLiteral("SELECT %1 FROM tbl_Data WHERE AZ = ?1").arg(QLatin1String(name)));
-        lookup.bind(1, m_keys[std::size_t(row)]);
+        lookup.bind(1, key(row));
         return lookup.step() ? lookup.columnText(0) : QString();
     } catch (const std::exception &) {
         return {}; // the row is gone from under the result; there is nothing to show

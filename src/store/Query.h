@@ -18,7 +18,8 @@ class Connection;
 //
 // Opening runs the statement once to learn which rows it yields (their row ids) and so the total
 // count; a row's columns are read only when a view asks for them. Memory therefore grows with the
-// number of rows, never with the size of the poems.
+// number of rows, never with the size of the poems. The listing of a table whose row ids run
+// without a gap needs no ids at all: its count and first id describe every row.
 class Query : public QObject
 {
     Q_OBJECT
@@ -51,7 +52,7 @@ public:
     // bound, never pasted into the statement, so no phrase can change what the statement does.
     void search(const QString &phrase);
 
-    int count() const noexcept { return int(m_keys.size()); }
+    int count() const noexcept { return m_count; }
     int currentRow() const noexcept { return m_current; } // -1 when there is none
     bool atBeginning() const noexcept { return m_bof; }
     bool atEnd() const noexcept { return m_eof; }
@@ -78,12 +79,16 @@ signals:
 private:
     QString column(const char *name, int row) const noexcept;
     void scrollTo(int row, bool bof, bool eof);
+    bool openGaplessListing();
+    qint64 key(int row) const;
 
     Connection &m_connection;
     QString m_sql;
     std::vector<std::optional<QString>> m_params;
     bool m_active = false;
-    std::vector<qint64> m_keys;
+    std::vector<qint64> m_keys; // empty when the rows are m_firstKey, m_firstKey + 1, ...
+    qint64 m_firstKey = 0;
+    int m_count = 0;
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;
