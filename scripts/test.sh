@@ -14,4 +14,4 @@ cmake --build build --parallel "$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPELMARO_TESTS=ON -DPELMARO_SANITIZE=ON
 cmake --build build-sanitize --parallel "$jobs"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure --timeout 900 -LE no-sanitize)
+    ctest --output-on-failure --timeout 900)

@@ -48,40 +48,41 @@ bool matchesAt(const std::vector<char32_t> &piece, const std::vector<char32_t> &
     return true;
 }
 
-void longLike(sqlite3_context *context, int, sqlite3_value **argv)
+// A pattern taken apart once for all the values it is matched against: the pieces between
+// "%" signs, and how many characters a value needs at least.
+struct Pattern
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-        return; // NULL, as LIKE gives
-    if (sqlite3_value_type(argv[1]) == SQLITE_BLOB) {
-        sqlite3_result_int(context, 0);
-        return;
+    explicit Pattern(std::string_view pattern)
+    {
+        pieces.emplace_back();
+        for (const char32_t c : decode(pattern)) {
+            if (c == U'%') {
+                pieces.emplace_back();
+            } else {
+                pieces.back().push_back(c);
+                ++minLength;
+            }
+        }
     }
-    const auto text = [](sqlite3_value *value) {
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        return std::string_view(bytes ? bytes : "", std::size_t(sqlite3_value_bytes(value)));
-    };
-    sqlite3_result_int(context, longLikeMatches(text(argv[0]), text(argv[1])) ? 1 : 0);
-}
 
-} // namespace
+    bool matches(std::string_view value) const;
 
-bool longLikeMatches(std::string_view pattern, std::string_view text)
+    std::vector<std::vector<char32_t>> pieces;
+    std::size_t minLength = 0;
+};
+
+bool Pattern::matches(std::string_view value) const
 {
-    // The pattern is pieces between "%" signs. The first must match at the start and the last
-    // at the end unless a "%" stands there; the ones between match leftmost first, which
-    // finds a match whenever there is one.
-    const std::vector<char32_t> p = decode(pattern);
-    const std::vector<char32_t> t = decode(text);
-    std::vector<std::vector<char32_t>> pieces(1);
-    for (const char32_t c : p) {
-        if (c == U'%')
-            pieces.emplace_back();
-        else
-            pieces.back().push_back(c);
-    }
+    // A character takes at least one byte: a value with fewer bytes than the pattern has
+    // characters outside its "%" signs cannot match, and most values are turned down here.
+    if (value.size() < minLength)
+        return false;
+    const std::vector<char32_t> t = decode(value);
     if (pieces.size() == 1)
         return pieces[0].size() == t.size() && matchesAt(pieces[0], t, 0);
 
+    // The first piece must match at the start and the last at the end; the ones between
+    // match leftmost first, which finds a match whenever there is one.
     const auto &head = pieces.front();
     const auto &tail = pieces.back();
     if (head.size() + tail.size() > t.size() || !matchesAt(head, t, 0)
@@ -103,6 +104,37 @@ bool longLikeMatches(std::string_view pattern, std::string_view text)
         at += piece.size();
     }
     return true;
+}
+
+void longLike(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return; // NULL, as LIKE gives
+    if (sqlite3_value_type(argv[1]) == SQLITE_BLOB) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const auto text = [](sqlite3_value *value) {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        return std::string_view(bytes ? bytes : "", std::size_t(sqlite3_value_bytes(value)));
+    };
+    // The pattern is the same for every row of a search: SQLite keeps it taken apart.
+    if (const auto *kept = static_cast<const Pattern *>(sqlite3_get_auxdata(context, 0))) {
+        sqlite3_result_int(context, kept->matches(text(argv[1])) ? 1 : 0);
+        return;
+    }
+    auto *pattern = new Pattern(text(argv[0]));
+    sqlite3_result_int(context, pattern->matches(text(argv[1])) ? 1 : 0);
+    // SQLite may free it at once; it is not used after this.
+    sqlite3_set_auxdata(context, 0, pattern,
+                        [](void *kept) { delete static_cast<Pattern *>(kept); });
+}
+
+} // namespace
+
+bool longLikeMatches(std::string_view pattern, std::string_view text)
+{
+    return Pattern(pattern).matches(text);
 }
 
 void registerLongLike(sqlite3 *db)

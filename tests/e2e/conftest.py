@@ -21,6 +21,21 @@ SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")
 BUILD_DIR = os.environ.get("PELMARO_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
 
 
+@pytest.fixture(scope="session", autouse=True)
+def sanitizer_reports():
+    """A sanitizer build writes what it finds in the program into PELMARO_SANITIZER_LOGS."""
+    folder = os.environ.get("PELMARO_SANITIZER_LOGS")
+    if folder:
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+    yield
+    if folder:
+        reports = sorted(os.listdir(folder))
+        texts = [open(os.path.join(folder, name), errors="replace").read()[:4000]
+                 for name in reports[:3]]
+        assert not reports, "sanitizer reports:\n" + "\n".join(texts)
+
+
 @pytest.fixture(scope="session")
 def executable():
     path = os.environ.get("PELMARO_EXECUTABLE", os.path.join(BUILD_DIR, "pelmaro"))
