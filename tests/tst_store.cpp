@@ -72,6 +72,8 @@ private slots:
     void movesAndFlags_data();
     void movesAndFlags();
     void rowsComeInStorageOrder();
+    void listingWithGapsInTheIds_data();
+    void listingWithGapsInTheIds();
 
     void searchCountsThePoemsThatContainThePhrase_data();
     void searchCountsThePoemsThatContainThePhrase();
@@ -311,6 +313,40 @@ void TestStore::rowsComeInStorageOrder()
     query.moveNext();
     QCOMPARE(query.currentTitle(), QString("Cím 2"));
     QCOMPARE(query.currentText(), QString("Cím 2\r\n\r\nSor 2"));
+}
+
+void TestStore::listingWithGapsInTheIds_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("titles");
+
+    const QStringList all = {"Cím 1", "Cím 2", "Cím 3", "Cím 4"};
+    QTest::newRow("no gap") << "" << all;
+    QTest::newRow("a row gone in the middle")
+            << "DELETE FROM tbl_Data WHERE AZ = 2" << QStringList({"Cím 1", "Cím 3", "Cím 4"});
+    QTest::newRow("ids starting late")
+            << "DELETE FROM tbl_Data WHERE AZ < 3" << QStringList({"Cím 3", "Cím 4"});
+    QTest::newRow("a far id at the end")
+            << "UPDATE tbl_Data SET AZ = 1000 WHERE AZ = 4" << all;
+    QTest::newRow("an empty table") << "DELETE FROM tbl_Data" << QStringList();
+}
+
+// However the row ids run, the listing holds every row once, in id order.
+void TestStore::listingWithGapsInTheIds()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, titles);
+    OpenCollection open(numbered(4));
+    if (!change.isEmpty())
+        open.connection.handle().exec(change);
+    store::Query &query = open.query;
+    query.open();
+    QStringList listed;
+    for (int row = 0; row < query.count(); ++row)
+        listed << query.title(row);
+    QCOMPARE(listed, titles);
+    query.moveLast();
+    QCOMPARE(query.currentTitle(), titles.value(titles.size() - 1));
 }
 
 void TestStore::searchCountsThePoemsThatContainThePhrase_data()

@@ -33,7 +33,7 @@ Database::Database(const QString &path, int flags)
     sqlite3_extended_result_codes(db, 1);
 }
 
-void Database::exec(const QString &sql)
+void Database::exec(const QString &sql) const
 {
     check(handle(), sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr));
 }

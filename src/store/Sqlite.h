@@ -35,7 +35,7 @@ public:
     sqlite3 *handle() const noexcept { return m_db.get(); }
 
     // Runs one or more statements that return no rows the caller needs.
-    void exec(const QString &sql);
+    void exec(const QString &sql) const;
 
 private:
     struct Closer { void operator()(sqlite3 *db) const noexcept; };
