@@ -124,14 +124,20 @@ def run_shell(args, samples, collection, repeats=3):
                  % (done, len(order), result.stderr))
 
 
-def run_copy(args, samples, collection, repeats=3):
+def run_copy(args, samples, collection, repeats):
     target = os.path.join(args.scratch, "copy.db")
     for _ in range(repeats):
         if os.path.exists(target):
             os.remove(target)
         start = time.monotonic()
-        subprocess.run(["cp", collection["image"], target], check=True)
-        samples.add("cp/%d" % collection["poems"], (time.monotonic() - start) * 1e3)
+        process = subprocess.Popen(["cp", collection["image"], target])
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = (time.monotonic() - start) * 1e3
+        process.returncode = os.waitstatus_to_exitcode(status)
+        if process.returncode != 0:
+            sys.exit("cp failed")
+        samples.add("cp/%d" % collection["poems"], wall)
+        samples.add("cp-cpu/%d" % collection["poems"], (usage.ru_utime + usage.ru_stime) * 1e3)
     os.remove(target)
 
 
@@ -214,6 +220,17 @@ class Launch:
             self.stop()
             sys.exit("%s painted its window before the working copy existed" % command[0])
 
+    def cpu_time(self):
+        """CPU time of all the program's threads so far, in ms."""
+        total = 0
+        for task in os.listdir("/proc/%d/task" % self.process.pid):
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (self.process.pid, task)) as f:
+                    total += int(f.read().split()[0])
+            except OSError:
+                pass  # the thread has ended
+        return total / 1e6
+
     def peak_memory(self):
         """VmHWM in MiB."""
         with open("/proc/%d/status" % self.process.pid) as f:
@@ -234,10 +251,10 @@ class Launch:
             fields = f.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])
 
-    def wait_idle(self, least_read, timeout=120):
-        """Waits until the program has read `least_read` more bytes and used no CPU for 0.3 s."""
+    def wait_idle(self, base, least_read, timeout=60):
+        """Waits until the program has read `least_read` bytes more than `base` in all and then
+        used no CPU for 0.3 s."""
         start = time.monotonic()
-        base = self.bytes_read()
         ticks, since = self.cpu_ticks(), time.monotonic()
         while time.monotonic() - start < timeout:
             time.sleep(0.05)
@@ -265,6 +282,7 @@ def measure_start(server, samples, name, command, scratch, working_copy=None):
     try:
         launch = Launch(server, command, folder, working_copy)
         samples.add("start " + name, launch.painted)
+        samples.add("start-cpu " + name, launch.cpu_time())
         samples.add("mapped " + name, launch.mapped)
         time.sleep(0.3)
         samples.add("memory " + name, launch.peak_memory())
@@ -282,15 +300,21 @@ def measure_search_memory(server, samples, name, command, scratch, phrase, image
         menu = launch.window.get_geometry().height - WINDOW_HEIGHT
         # The search page's tab, the phrase box and the search button, in window coordinates.
         tab, box, button = (107, menu + 20), (340, menu + 142), (340, menu + 189)
+        time.sleep(0.5)  # input in the first moments after mapping may be lost
+        base = launch.bytes_read()
         launch.xdotool(server, "mousemove", "--window", window, *tab, "click", "1")
         launch.xdotool(server, "mousemove", "--window", window, *box, "click", "1")
         launch.xdotool(server, "type", "--delay", "20", phrase)
         time.sleep(0.2)
         launch.xdotool(server, "mousemove", "--window", window, *button, "click", "1")
         # A search reads the whole table: most of the image passes through read().
-        if not launch.wait_idle(image_bytes // 2):
+        if not launch.wait_idle(base, image_bytes // 2):
+            failed = os.path.join(os.path.dirname(scratch), "search-failed.png")
+            subprocess.run(["import", "-window", str(window), failed], check=False,
+                           env=dict(os.environ, DISPLAY=server.name))
             launch.stop()
-            sys.exit("%s: the search did not run" % command[0])
+            sys.exit("%s: the search did not run (the window as it was: %s)"
+                     % (command[0], failed))
         samples.add("memory-search " + name, launch.peak_memory())
         if shots:
             # The search page with the phrase and its count, for a look afterwards.
@@ -353,7 +377,8 @@ def report(samples, collections, big, rounds):
         cells = []
         for n in sizes:
             if kind == "cp":
-                cells.append(fmt(samples.get("cp/%d" % n)))
+                cells.append("%s (%s)" % (fmt(samples.get("cp/%d" % n)),
+                                          fmt(samples.get("cp-cpu/%d" % n))))
             else:
                 cells.append(both(kind, "%s/%d" % (name, n)))
         emit("| %s | %s |" % (label, " | ".join(cells)))
@@ -362,52 +387,60 @@ def report(samples, collections, big, rounds):
         emit("| rows found, %s | %s |" % (kind, " | ".join("%d" % v for v in found)))
     emit("")
 
-    emit("| Start-up to a painted list | ms | peak memory (MiB) |")
+    emit("| Start-up to a painted list | ms (CPU) | peak memory (MiB) |")
     emit("|---|---|---|")
     for name, label in (("minimal", "minimal Qt program, 22-row QTableView"),
                         ("22", "reader, 22 shipped poems"),
                         ("%d" % big["poems"], "reader, %d poems" % big["poems"])):
-        emit("| %s | %s | %s |" % (label, fmt(samples.get("start " + name)),
+        emit("| %s | %s | %s |" % (label, both("start", name),
                                    fmt(samples.get("memory " + name))))
+    emit("| reader, %d poems, after a search for the common phrase | | %s |"
+         % (big["poems"], fmt(samples.get("memory-search %d" % big["poems"]))))
+    big_name = "%d" % big["poems"]
+    emit("| %d poems less 22 poems | %s (%s) | |" % (
+        big["poems"], fmt(samples.get("start " + big_name) - samples.get("start 22")),
+        fmt(samples.get("start-cpu " + big_name) - samples.get("start-cpu 22"))))
+    emit("| of that, opening the list (benchmark above) | %s | |"
+         % both("bench", "Open/%d" % big["poems"]))
     emit("")
 
     n = big["poems"]
     image_mib = big["bytes"] / 1048576.0
-    checks = []
+    emit("| Target (%d poems) | wall: measured / limit | CPU: measured / limit |" % n)
+    emit("|---|---|---|")
 
-    def check(label, value, limit, unit="ms"):
-        checks.append("| %s | %s %s | %s %s | %s |" % (
-            label, fmt(value), unit, fmt(limit), unit, "met" if value <= limit else "MISSED"))
+    def verdict(value, limit, unit="ms"):
+        return "%s / %s %s %s" % (fmt(value), fmt(limit), unit,
+                                  "**met**" if value <= limit else "**missed**")
 
-    shell_count = samples.get("shell count/%d" % n)
-    first_screen = samples.get("bench Titles/first/%d" % n)
-    searches = []
-    for kind in ("rare", "common", "empty"):
-        ours = samples.get("bench Search/%s/%d" % (kind, n))
-        shell = samples.get("shell %s/%d" % (kind, n))
-        searches.append(ours)
-        check("Search %s, %d poems ≤ 1.15 × shell (ratio %.2f)" % (kind, n, ours / shell),
-              ours, 1.15 * shell)
-    opening = samples.get("bench Open/%d" % n)
-    check("Open the list, %d poems ≤ 1.15 × shell count + one screen (ratio %.2f)"
-          % (n, (opening - first_screen) / shell_count),
-          opening, 1.15 * shell_count + first_screen)
-    start_min = samples.get("start minimal")
-    start_22 = samples.get("start 22")
-    start_big = samples.get("start %d" % n)
-    check("Start-up, 22 poems ≤ 1.2 × minimal Qt program (ratio %.2f)" % (start_22 / start_min),
-          start_22, 1.2 * start_min)
-    copy = samples.get("cp/%d" % n)
-    check("Start-up, %d poems ≤ 22-poem start-up + 1.2 × (cp + shell count)" % n,
-          start_big, start_22 + 1.2 * (copy + shell_count))
-    moves = samples.get("bench MoveLastFirst/%d" % n) + samples.get("bench Titles/last/%d" % n)
-    check("Move last/first + last screen, %d poems < search / 10" % n, moves, min(searches) / 10)
+    def target(label, measure):
+        """`measure(kind)` gives (value, limit) for kind "" (wall clock) and "-cpu"."""
+        emit("| %s | %s | %s |" % (label, verdict(*measure("")), verdict(*measure("-cpu"))))
+
+    def value(kind, name):
+        prefix, _, rest = name.partition(" ")
+        return samples.get("%s%s %s" % (prefix, kind, rest))
+
+    for phrase in ("rare", "common", "empty"):
+        target("Search, %s phrase ≤ 1.15 × shell" % phrase, lambda k: (
+            value(k, "bench Search/%s/%d" % (phrase, n)),
+            1.15 * value(k, "shell %s/%d" % (phrase, n))))
+    target("Open the list ≤ 1.15 × shell count + first screen", lambda k: (
+        value(k, "bench Open/%d" % n),
+        1.15 * value(k, "shell count/%d" % n) + value(k, "bench Titles/first/%d" % n)))
+    target("Start-up, 22 poems ≤ 1.2 × minimal Qt program", lambda k: (
+        value(k, "start 22"), 1.2 * value(k, "start minimal")))
+    target("Start-up, %d poems ≤ 22-poem start-up + 1.2 × (cp + shell count)" % n,
+           lambda k: (value(k, "start %d" % n),
+                      value(k, "start 22") + 1.2 * (samples.get("cp%s/%d" % (k, n))
+                                                    + value(k, "shell count/%d" % n))))
+    target("Move last + first, and the last screen < 1/10 of the quickest search", lambda k: (
+        value(k, "bench MoveLastFirst/%d" % n) + value(k, "bench Titles/last/%d" % n),
+        min(value(k, "bench Search/%s/%d" % (p, n)) for p in ("rare", "common", "empty")) / 10))
     memory = samples.get("memory-search %d" % n)
-    check("Peak memory after a common search, %d poems ≤ minimal + image (%.0f MiB) + 32 MiB"
-          % (n, image_mib), memory, samples.get("memory minimal") + image_mib + 32, "MiB")
-    emit("| Target | measured | limit | |")
-    emit("|---|---|---|---|")
-    lines.extend(checks)
+    limit = samples.get("memory minimal") + image_mib + 32
+    emit("| Peak memory after a common search ≤ minimal + image (%.0f MiB) + 32 MiB | %s | |"
+         % (image_mib, verdict(memory, limit, "MiB")))
     return "\n".join(lines)
 
 
@@ -418,7 +451,7 @@ def main():
     parser.add_argument("--collections", required=True, help="folder of the generated images")
     parser.add_argument("--sizes", required=True, help="poem counts, e.g. 22,10000,100000")
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--min-time", default="0.3")
+    parser.add_argument("--min-time", default="1")
     parser.add_argument("--out", required=True, help="folder for raw results and the table")
     args = parser.parse_args()
 
@@ -455,7 +488,10 @@ def main():
             run_benchmarks(args, samples, collections, args.out, round_no)
             for collection in collections:
                 run_shell(args, samples, collection)
-                run_copy(args, samples, collection)
+            # Once a round, right before the start-ups: a copy pays for fresh file pages just
+            # as the program's working copy does, which a copy repeated at once would not.
+            for collection in collections:
+                run_copy(args, samples, collection, repeats=1)
             for name, command, copy in programs:
                 measure_start(server, samples, name, command, args.scratch, copy)
             shot = None
