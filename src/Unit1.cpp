@@ -83,35 +83,7 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
     ui->Label10->adjustSize();
     ui->Label11->adjustSize();
 
-    QTableView *grid = ui->DBGrid1;
-    grid->setModel(&m_titles);
-    QPalette bodyText = grid->palette();
-    bodyText.setColor(QPalette::Text, Qt::blue);
-    grid->setPalette(bodyText);
-    QFont titleFont = grid->font();
-    titleFont.setBold(true);
-    grid->horizontalHeader()->setFont(titleFont);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid->horizontalHeader()->setHighlightSections(true);
-    grid->horizontalHeader()->setSortIndicatorShown(false);
-    grid->setColumnWidth(0, 625);
-    // Rows of one fixed height keep the list quick however many titles it holds.
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grid->verticalHeader()->setFixedWidth(grid->fontMetrics().height() + 4);
-    grid->setAccessibleName(QStringLiteral("Versek címei"));
-    for (QWidget *part : {grid->viewport(), grid->horizontalHeader()->viewport(),
-                          grid->verticalHeader()->viewport()})
-        part->installEventFilter(this);
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    FDQuery1.moveTo(current.row());
-            });
-    connect(&DataSource1, &store::DataSource::dataSetChanged, this,
-            &TForm1::showCurrentRowInGrid);
-    connect(&DataSource1, &store::DataSource::scrolled, this, &TForm1::showCurrentRowInGrid);
+    setUpGrid();
 
     wire(ui->Lexikon1, &QAction::triggered, &TForm1::Lexikon1Click);
     wire(ui->Keress1, &QAction::triggered, &TForm1::Keress1Click);
@@ -145,6 +117,39 @@ void TForm1::wire(Sender *sender, Signal signal, void (TForm1::*handler)())
     connect(sender, signal, this, [this, handler] { runHandler(m_shell, this, [&] {
         (this->*handler)();
     }); });
+}
+
+void TForm1::setUpGrid()
+{
+    QTableView *grid = ui->DBGrid1;
+    grid->setModel(&m_titles);
+    QPalette bodyText = grid->palette();
+    bodyText.setColor(QPalette::Text, Qt::blue);
+    grid->setPalette(bodyText);
+    QFont titleFont = grid->font();
+    titleFont.setBold(true);
+    grid->horizontalHeader()->setFont(titleFont);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setHighlightSections(true);
+    grid->horizontalHeader()->setSortIndicatorShown(false);
+    grid->setColumnWidth(0, 625);
+    // Rows of one fixed height keep the list quick however many titles it holds.
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grid->verticalHeader()->setFixedWidth(grid->fontMetrics().height() + 4);
+    grid->setAccessibleName(QStringLiteral("Versek címei"));
+    for (QWidget *part : {grid->viewport(), grid->horizontalHeader()->viewport(),
+                          grid->verticalHeader()->viewport()})
+        part->installEventFilter(this);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    FDQuery1.moveTo(current.row());
+            });
+    connect(&DataSource1, &store::DataSource::dataSetChanged, this,
+            &TForm1::showCurrentRowInGrid);
+    connect(&DataSource1, &store::DataSource::scrolled, this, &TForm1::showCurrentRowInGrid);
 }
 
 void TForm1::showEvent(QShowEvent *event)

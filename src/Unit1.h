@@ -62,6 +62,7 @@ private:
     void closeData() noexcept;
     void setHitCounter(int count);
     void showCurrentRowInGrid();
+    void setUpGrid();
     void fillAboutPage();
     template <typename Signal, typename Sender>
     void wire(Sender *sender, Signal signal, void (TForm1::*handler)());
