@@ -1,10 +1,11 @@
 #include "RecordNavigator.h"
 
+#include "Pictures.h"
+
 #include "store/DataSource.h"
 #include "store/Query.h"
 
 #include <QHBoxLayout>
-#include <QStyle>
 #include <QToolButton>
 
 RecordNavigator::RecordNavigator(QWidget *parent) : QWidget(parent)
@@ -13,16 +14,16 @@ RecordNavigator::RecordNavigator(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_first = addButton(QStringLiteral("Első rekord|Első rekord !"), QStringLiteral("First"),
-                        style()->standardIcon(QStyle::SP_MediaSkipBackward),
+                        twoStatePicture(QStringLiteral("first")),
                         &store::Query::moveFirst);
     m_prior = addButton(QStringLiteral("Előző rekord|Előző rekord !"), QStringLiteral("Prior"),
-                        style()->standardIcon(QStyle::SP_MediaSeekBackward),
+                        twoStatePicture(QStringLiteral("prior")),
                         &store::Query::movePrior);
     m_next = addButton(QStringLiteral("Következő rekord|Következő rekord !"),
-                       QStringLiteral("Next"), style()->standardIcon(QStyle::SP_MediaSeekForward),
+                       QStringLiteral("Next"), twoStatePicture(QStringLiteral("next")),
                        &store::Query::moveNext);
     m_last = addButton(QStringLiteral("Utolsó rekord|Utolsó rekord !"), QStringLiteral("Last"),
-                       style()->standardIcon(QStyle::SP_MediaSkipForward),
+                       twoStatePicture(QStringLiteral("last")),
                        &store::Query::moveLast);
     updateButtons();
 }
