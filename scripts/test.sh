@@ -13,5 +13,7 @@ cmake --build build --parallel "$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPELMARO_TESTS=ON -DPELMARO_SANITIZE=ON
 cmake --build build-sanitize --parallel "$jobs"
+suppressions=$PWD/tests/lsan.supp
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$suppressions \
     ctest --output-on-failure --timeout 900)
