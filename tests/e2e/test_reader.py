@@ -96,3 +96,14 @@ def test_hint_under_the_pointer_and_the_clock(reader):
     first = poll(lambda: clock.search(reader.status_panels()[1]) and reader.status_panels()[1],
                  "a clock in panel 1", timeout=3)
     poll(lambda: reader.status_panels()[1] != first, "the clock to move on", timeout=3)
+
+
+def test_navigator_hints_reach_the_main_status_bar(reader):
+    reader.double_click(reader.cell(1))
+    window = reader.detail_window()
+    for name in ("Következő rekord", "Első rekord"):
+        reader.hover(reader.button(name, window))
+        poll(lambda: reader.status_panels()[0] == name + " !",
+             f"the hint of {name!r} in the main window's panel 0")
+    reader.close_window(DETAIL_TITLE)
+    poll(reader.detail_closed, "the detail window to close")
