@@ -15,5 +15,5 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPELMARO_TESTS=ON -DPELMA
 cmake --build build-sanitize --parallel "$jobs"
 suppressions=$PWD/tests/lsan.supp
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    LSAN_OPTIONS=suppressions=$suppressions \
+    LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0 \
     ctest --output-on-failure --timeout 900)
