@@ -3,8 +3,6 @@
 #include "store/DataSource.h"
 #include "store/Query.h"
 
-#include <QFont>
-
 const QString TitleGridModel::Indicator = QStringLiteral("▶");
 
 TitleGridModel::TitleGridModel(store::DataSource &source, QObject *parent)
@@ -38,16 +36,9 @@ QVariant TitleGridModel::data(const QModelIndex &index, int role) const
 
 QVariant TitleGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal) {
-        if (role == Qt::DisplayRole)
-            return QStringLiteral("Cím");
-        if (role == Qt::FontRole) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
-        }
-        return {};
-    }
+    // The heading's bold font is the grid's to set, with the rest of its look.
+    if (orientation == Qt::Horizontal)
+        return role == Qt::DisplayRole ? QVariant(QStringLiteral("Cím")) : QVariant();
     if (role == Qt::DisplayRole && section == m_source.dataSet().currentRow())
         return Indicator;
     return {};

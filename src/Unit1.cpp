@@ -107,7 +107,8 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
 
 TForm1::~TForm1()
 {
-    // A window torn down without the exit sequence (a failed start-up) still closes its data.
+    // A window torn down without the exit sequence (the event loop ended otherwise) closes its
+    // data while the views bound to it still exist.
     FDConnection1.close();
 }
 
