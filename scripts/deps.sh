@@ -16,6 +16,8 @@ if [ "${1:-}" = test ]; then
         python3 python3-pyatspi python3-xlib python3-pytest python3-gi
         # benchmarks and the sqlite3 shell they are measured against
         libbenchmark-dev sqlite3
+        # the screen reader that the keyboard scenario listens to, and its speech server
+        orca speech-dispatcher
     )
 fi
 

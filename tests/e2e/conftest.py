@@ -16,9 +16,12 @@ import pytest
 
 from desktop import Desktop
 from program import Program
+from screenreader import LANGUAGES, ScreenReader
 
 SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-BUILD_DIR = os.environ.get("PELMARO_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
+# Absolute: the program is started from folders of its own.
+BUILD_DIR = os.path.abspath(
+    os.environ.get("PELMARO_BUILD_DIR", os.path.join(SOURCE_DIR, "build")))
 
 
 @pytest.fixture(scope="session", autouse=True)
@@ -105,6 +108,17 @@ def launch(desktop, executable, tmp_path):
         program.kill()
     # Park the pointer in a corner so that the next test starts with nothing under it.
     desktop.move_pointer(0, 0)
+
+
+@pytest.fixture(params=sorted(LANGUAGES))
+def screen_reader(request, desktop, tmp_path):
+    """Orca listening to the desktop, in each of the languages of LANGUAGES; start the program
+    after it. Stopped at the end, also when the test fails."""
+    orca = ScreenReader(desktop, tmp_path / "screenreader", request.param)
+    try:
+        yield orca.start()
+    finally:
+        orca.stop()
 
 
 @pytest.fixture
