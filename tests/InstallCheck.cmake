@@ -7,11 +7,24 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 foreach(file bin/pelmaro share/applications/pelmaro.desktop
-             share/icons/hicolor/48x48/apps/pelmaro.png)
+             share/icons/hicolor/48x48/apps/pelmaro.png
+             share/icons/hicolor/128x128/apps/pelmaro.png
+             share/icons/hicolor/256x256/apps/pelmaro.png
+             share/icons/hicolor/scalable/apps/pelmaro.svg share/man/hu/man1/pelmaro.1)
     if(NOT EXISTS ${PREFIX}/${file})
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
+# The software centre's page, named by its id, names the desktop entry.
+file(GLOB metainfo ${PREFIX}/share/metainfo/*.metainfo.xml)
+list(LENGTH metainfo count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one page in share/metainfo, found: ${metainfo}")
+endif()
+file(READ ${metainfo} page)
+if(NOT page MATCHES "<launchable type=\"desktop-id\">pelmaro.desktop</launchable>")
+    message(FATAL_ERROR "${metainfo} does not launch pelmaro.desktop")
+endif()
 file(STRINGS ${PREFIX}/share/applications/pelmaro.desktop entry ENCODING UTF-8)
 foreach(line "[Desktop Entry]" "Type=Application" "Exec=pelmaro" "Icon=pelmaro"
              "Name=Pelmaro összes költeménye")
