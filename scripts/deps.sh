@@ -20,6 +20,19 @@ if [ "${1:-}" = test ]; then
         orca speech-dispatcher
     )
 fi
+case "${1:-}" in test|package)
+    packages+=(
+        # building the Debian package (scripts/package.sh)
+        debhelper dpkg-dev
+    )
+esac
+if [ "${1:-}" = test ]; then
+    packages+=(
+        # the checks of the Debian package (tests/package): lintian, the desktop entry's and the
+        # software centre page's validators, and what the installed package depends on
+        lintian desktop-file-utils appstream qt6-qpa-plugins
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
