@@ -30,7 +30,7 @@ if [ "${1:-}" = test ]; then
     packages+=(
         # the checks of the Debian package (tests/package): lintian, the desktop entry's and the
         # software centre page's validators, and what the installed package depends on
-        lintian desktop-file-utils appstream qt6-qpa-plugins
+        lintian desktop-file-utils appstream qt6-qpa-plugins libxcursor1
     )
 fi
 
