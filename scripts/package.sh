@@ -37,13 +37,18 @@ maker_email=$(setting PELMARO_MAKER_EMAIL)
 homepage=$(setting PELMARO_MAKER_WEB1)
 rm -rf "$probe" "$out/settings-probe.log"
 
-# A copy of the tracked and new (not ignored) files: debhelper works inside its source tree.
+# A copy of the tracked and new (not ignored) files, or of everything but the build folders
+# outside git: debhelper works inside its source tree.
 stage=$out/pelmaro-$version
 rm -rf "$stage"
 mkdir -p "$stage"
-git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-    tar --null -T - -cf - | tar -xf - -C "$stage"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+        tar --null -T - -cf -
+else
+    tar --exclude='./build*' --exclude=./Pelmaro.db -cf - .
+fi | tar -xf - -C "$stage"
 
 # The maker's settings into the package's control data and the program's build.
 maintainer="$maker_name <$maker_email>"
