@@ -59,9 +59,14 @@ void Statement::check(int rc) const
 
 void Statement::bind(int index, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    check(sqlite3_bind_text64(m_stmt.get(), index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                              SQLITE_TRANSIENT, SQLITE_UTF8));
+    bindUtf8(index, text.toUtf8());
+}
+
+void Statement::bindUtf8(int index, QByteArrayView utf8)
+{
+    // An empty view may have no data at all, which SQLite would bind as NULL.
+    check(sqlite3_bind_text64(m_stmt.get(), index, utf8.isNull() ? "" : utf8.data(),
+                              sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 void Statement::bindNull(int index)
@@ -84,6 +89,11 @@ bool Statement::step()
 void Statement::reset()
 {
     sqlite3_reset(m_stmt.get());
+}
+
+bool Statement::columnIsNull(int column) const
+{
+    return sqlite3_column_type(m_stmt.get(), column) == SQLITE_NULL;
 }
 
 qint64 Statement::columnInt64(int column) const

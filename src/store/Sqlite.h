@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -48,8 +49,10 @@ class Statement
 public:
     Statement(const Database &db, const QString &sql);
 
-    // Binds UTF-8 text (embedded NUL characters included) or SQL NULL to parameter `index` (1-based).
+    // Binds text (embedded NUL characters included) or SQL NULL to parameter `index`
+    // (1-based). bindUtf8() takes text already in UTF-8 and stores its bytes as they are.
     void bind(int index, const QString &text);
+    void bindUtf8(int index, QByteArrayView utf8);
     void bindNull(int index);
     void bind(int index, qint64 value);
 
@@ -57,6 +60,7 @@ public:
     bool step();
     void reset();
 
+    bool columnIsNull(int column) const;
     qint64 columnInt64(int column) const;
     QString columnText(int column) const;
 

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "store/Connection.h"
 #include "store/Query.h"
+#include "store/Sqlite.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -133,61 +134,33 @@ int expectedCount(const std::vector<Row> &rows, const Text &phrase)
 
 // ---- Reading and writing the collections, straight through SQLite ----
 
-struct DbCloser
+std::optional<Text> columnValue(const store::Statement &row, int column)
 {
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
-using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
-
-DbHandle openRaw(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE, nullptr);
-    DbHandle handle(db);
-    if (rc != SQLITE_OK)
-        qFatal("cannot open %s: %s", qPrintable(path), sqlite3_errmsg(db));
-    return handle;
-}
-
-std::optional<Text> columnValue(sqlite3_stmt *stmt, int column)
-{
-    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+    if (row.columnIsNull(column))
         return std::nullopt;
-    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-    return toText(QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, column)));
+    return toText(row.columnText(column));
 }
 
 std::vector<Row> readRows(const QString &path)
 {
-    DbHandle db = openRaw(path);
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db.get(), "SELECT CIM, DATUM, VERS FROM tbl_Data", -1, &stmt, nullptr)
-        != SQLITE_OK) {
-        qFatal("cannot read %s: %s", qPrintable(path), sqlite3_errmsg(db.get()));
-    }
+    const store::Database db(path, SQLITE_OPEN_READONLY);
+    store::Statement select(db, "SELECT CIM, DATUM, VERS FROM tbl_Data");
     std::vector<Row> rows;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        rows.push_back({columnValue(stmt, 0), columnValue(stmt, 1), columnValue(stmt, 2)});
-    sqlite3_finalize(stmt);
+    while (select.step())
+        rows.push_back({columnValue(select, 0), columnValue(select, 1), columnValue(select, 2)});
     return rows;
 }
 
-void setColumn(sqlite3 *db, const char *column, int rowId, const std::optional<QString> &value)
+void setColumn(const store::Database &db, const QString &column, int rowId,
+               const std::optional<QString> &value)
 {
-    const QByteArray sql = QByteArray("UPDATE tbl_Data SET ") + column + " = ?1 WHERE AZ = ?2";
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-    const QByteArray utf8 = value ? value->toUtf8() : QByteArray();
+    store::Statement update(db, "UPDATE tbl_Data SET " + column + " = ?1 WHERE AZ = ?2");
     if (value)
-        sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+        update.bind(1, *value);
     else
-        sqlite3_bind_null(stmt, 1);
-    sqlite3_bind_int(stmt, 2, rowId);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        qFatal("cannot update row %d: %s", rowId, sqlite3_errmsg(db));
+        update.bindNull(1);
+    update.bind(2, qint64(rowId));
+    update.step();
 }
 
 // ---- Random text ----
@@ -489,7 +462,7 @@ void TestSearchProperty::writeGenerated(const QString &path, quint32 seed, int c
     }
     writeImage(QFile::encodeName(path).toStdString(), poems);
 
-    DbHandle db = openRaw(path);
+    const store::Database db(path, SQLITE_OPEN_READWRITE);
     for (int id = 1; id <= count; ++id) {
         const int r = random.below(100);
         if (r < 40) {
@@ -498,20 +471,20 @@ void TestSearchProperty::writeGenerated(const QString &path, quint32 seed, int c
                             + random.word() + QLatin1Char(' ')
                             + QString::number(random.between(1, 31)) + QLatin1Char('.')
                     : random.line();
-            setColumn(db.get(), "DATUM", id, datum);
+            setColumn(db, "DATUM", id, datum);
         } else if (r < 43) {
-            setColumn(db.get(), "DATUM", id, QString(QLatin1String(""))); // empty, not NULL
+            setColumn(db, "DATUM", id, QString(QLatin1String(""))); // empty, not NULL
         }
         // A few rows without title or text: only DATUM, maybe empty, can find them.
         if (random.chance(2)) {
-            setColumn(db.get(), "CIM", id, std::nullopt);
-            setColumn(db.get(), "VERS", id, std::nullopt);
+            setColumn(db, "CIM", id, std::nullopt);
+            setColumn(db, "VERS", id, std::nullopt);
         }
     }
     // And one row that nothing finds, not even the empty phrase.
-    setColumn(db.get(), "CIM", count, std::nullopt);
-    setColumn(db.get(), "VERS", count, std::nullopt);
-    setColumn(db.get(), "DATUM", count, std::nullopt);
+    setColumn(db, "CIM", count, std::nullopt);
+    setColumn(db, "VERS", count, std::nullopt);
+    setColumn(db, "DATUM", count, std::nullopt);
 }
 
 void TestSearchProperty::check(const QString &image, const std::vector<Row> &rows,
