@@ -1,9 +1,11 @@
 // The collection image the build makes from resources/poems and embeds in the program.
 
+#include "ImageWriter.h"
 #include "TestSupport.h"
 #include "store/Sqlite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +23,8 @@ private slots:
     void holdsThePoemsInFileOrder();
     void textsKeepTheirLineFormat();
     void sameBytesOnEveryBuild();
+    void checkAcceptsOnlyTheCollectionsTable_data();
+    void checkAcceptsOnlyTheCollectionsTable();
 
 private:
     QString scalar(const QString &sql);
@@ -108,6 +112,79 @@ void TestImage::sameBytesOnEveryBuild()
         arguments << poems + file;
     QCOMPARE(QProcess::execute(PELMARO_MKIMAGE, arguments), 0);
     QVERIFY(readAll(again) == readAll(builtImage()));
+}
+
+namespace {
+
+// The bytes of a new database that `sql` has made.
+QByteArray databaseMadeBy(const QString &sql)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("made.db");
+    {
+        store::Database db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        db.exec(sql);
+    }
+    return readAll(path);
+}
+
+} // namespace
+
+// What a build with another collection image checks before it builds the image in.
+void TestImage::checkAcceptsOnlyTheCollectionsTable_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QString>("problem"); // as reported; empty where the image passes
+
+    // tbl_Data with the first four columns as the tool creates them, then `rest`.
+    const auto dataTable = [](const QString &rest) {
+        return databaseMadeBy("CREATE TABLE tbl_Data (CIM VARCHAR(400), VERS TEXT, "
+                              "DATUM CHAR(150), FOTO BLOB, " + rest + ")");
+    };
+    const QString notKeyed = "AZ of tbl_Data is not its INTEGER PRIMARY KEY";
+    QTest::newRow("the built image") << readAll(builtImage()) << "";
+    QTest::newRow("the table as the tool creates it") << databaseMadeBy(CreateTableSql) << "";
+    QTest::newRow("AZ a key without AUTOINCREMENT") << dataTable("AZ INTEGER PRIMARY KEY") << "";
+    QTest::newRow("AZ's type in lower case") << dataTable("AZ integer PRIMARY KEY") << "";
+    QTest::newRow("no table tbl_Data")
+            << databaseMadeBy("CREATE TABLE tbl_Other (CIM, VERS, DATUM, FOTO, "
+                              "AZ INTEGER PRIMARY KEY)")
+            << "no table tbl_Data";
+    QTest::newRow("a column missing")
+            << databaseMadeBy("CREATE TABLE tbl_Data (CIM TEXT, VERS TEXT, DATUM TEXT, "
+                              "AZ INTEGER PRIMARY KEY)")
+            << "tbl_Data has the columns CIM, VERS, DATUM, AZ, not CIM, VERS, DATUM, FOTO, AZ";
+    QTest::newRow("the columns in another order")
+            << databaseMadeBy("CREATE TABLE tbl_Data (AZ INTEGER PRIMARY KEY, CIM, VERS, DATUM, "
+                              "FOTO)")
+            << "tbl_Data has the columns AZ, CIM, VERS, DATUM, FOTO";
+    QTest::newRow("AZ not the primary key") << dataTable("AZ INTEGER") << notKeyed;
+    QTest::newRow("AZ a key, but not an integer one") << dataTable("AZ TEXT PRIMARY KEY")
+                                                      << notKeyed;
+    QTest::newRow("AZ one of two key columns")
+            << dataTable("AZ INTEGER, PRIMARY KEY (AZ, CIM)") << notKeyed;
+    QTest::newRow("not a database") << QByteArray("CIM\tVERS\n") << "not an SQLite database";
+}
+
+void TestImage::checkAcceptsOnlyTheCollectionsTable()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("image.db"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(image), image.size());
+    file.close();
+
+    QProcess check;
+    check.start(PELMARO_MKIMAGE, {"--check", file.fileName()});
+    QVERIFY(check.waitForFinished());
+    const QString report = QString::fromUtf8(check.readAllStandardError());
+    QCOMPARE(check.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(check.exitCode(), problem.isEmpty() ? 0 : 1);
+    QVERIFY2(problem.isEmpty() ? report.isEmpty() : report.contains(": " + problem),
+             qPrintable(report));
 }
 
 QTEST_GUILESS_MAIN(TestImage)

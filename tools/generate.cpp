@@ -1,24 +1,18 @@
-// Generates large collection images for measuring the reader, and checks that an image has the
-// collection's table.
+// Generates large collection images for measuring the reader.
 //
 //   pelmaro-generate N IMAGE [SEED]   N made-up poems of about 2 KB each
-//   pelmaro-generate --check IMAGE    exit 0 when IMAGE holds tbl_Data as the reader needs it
 //
 // The poems look Hungarian but are nonsense. Their words never contain an x, so the two marker
 // words below, planted into the texts, are found in exactly the poems that the program reports.
 
 #include "ImageWriter.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -234,62 +228,9 @@ int generate(int count, const std::string &path, std::uint64_t seed)
     return 0;
 }
 
-struct Closer { void operator()(sqlite3 *db) const { sqlite3_close(db); } };
-struct Finalizer { void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); } };
-
-// Why IMAGE cannot be the reader's collection, or an empty string when it can.
-std::string checkImage(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return "cannot read the file";
-    char header[16] = {};
-    file.read(header, sizeof header);
-    if (file.gcount() != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
-        return "not an SQLite database";
-
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, Closer> db(raw);
-    if (rc != SQLITE_OK)
-        return std::string("cannot open: ") + sqlite3_errstr(rc);
-    sqlite3_stmt *rawStmt = nullptr;
-    if (sqlite3_prepare_v2(raw, "PRAGMA table_info(tbl_Data)", -1, &rawStmt, nullptr) != SQLITE_OK)
-        return std::string("cannot read the schema: ") + sqlite3_errmsg(raw);
-    std::unique_ptr<sqlite3_stmt, Finalizer> columns(rawStmt);
-
-    const std::array<std::string, 5> expected = {"CIM", "VERS", "DATUM", "FOTO", "AZ"};
-    std::vector<std::string> found;
-    bool keyed = false;
-    int step;
-    while ((step = sqlite3_step(rawStmt)) == SQLITE_ROW) {
-        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(rawStmt, 1));
-        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(rawStmt, 2));
-        found.emplace_back(name ? name : "");
-        if (found.back() == "AZ" && sqlite3_column_int(rawStmt, 5) == 1 && type
-            && std::string(type) == "INTEGER")
-            keyed = true;
-    }
-    if (step != SQLITE_DONE)
-        return std::string("cannot read the schema: ") + sqlite3_errmsg(raw);
-    if (found.empty())
-        return "no table tbl_Data";
-    if (!std::equal(found.begin(), found.end(), expected.begin(), expected.end())) {
-        std::string list;
-        for (const std::string &name : found)
-            list += (list.empty() ? "" : ", ") + name;
-        return "tbl_Data has the columns " + list + ", not CIM, VERS, DATUM, FOTO, AZ";
-    }
-    // The reader looks rows up by AZ; without the key each look-up would scan the table.
-    if (!keyed)
-        return "AZ of tbl_Data is not its INTEGER PRIMARY KEY";
-    return {};
-}
-
 int usage(const char *program)
 {
-    std::cerr << "usage: " << program << " N IMAGE [SEED]\n"
-              << "       " << program << " --check IMAGE\n";
+    std::cerr << "usage: " << program << " N IMAGE [SEED]\n";
     return 2;
 }
 
@@ -305,13 +246,6 @@ bool parse(const char *text, T &value)
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && std::string(argv[1]) == "--check") {
-        const std::string problem = checkImage(argv[2]);
-        if (problem.empty())
-            return 0;
-        std::cerr << argv[2] << ": not a poem collection image: " << problem << '\n';
-        return 1;
-    }
     if (argc < 3 || argc > 4)
         return usage(argv[0]);
     int count = 0;
