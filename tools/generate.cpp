@@ -47,15 +47,16 @@ private:
     std::uint64_t m_state;
 };
 
-// A piece of a word in its lower-case, capitalized and upper-case forms.
-struct Part
+// A piece of a syllable (its onset, vowel or coda) in its lower-case, capitalized and
+// upper-case forms.
+struct SyllablePiece
 {
     const char *lower;
     const char *capital;
     const char *upper;
 };
 
-const std::array<Part, 30> Onsets = {{
+const std::array<SyllablePiece, 30> Onsets = {{
     {"", "", ""}, {"", "", ""}, {"", "", ""}, {"b", "B", "B"}, {"c", "C", "C"},
     {"cs", "Cs", "CS"}, {"d", "D", "D"}, {"f", "F", "F"}, {"g", "G", "G"}, {"gy", "Gy", "GY"},
     {"h", "H", "H"}, {"j", "J", "J"}, {"k", "K", "K"}, {"k", "K", "K"}, {"l", "L", "L"},
@@ -64,7 +65,7 @@ const std::array<Part, 30> Onsets = {{
     {"t", "T", "T"}, {"ty", "Ty", "TY"}, {"v", "V", "V"}, {"z", "Z", "Z"}, {"zs", "Zs", "ZS"},
 }};
 
-const std::array<Part, 22> Vowels = {{
+const std::array<SyllablePiece, 22> Vowels = {{
     {"a", "A", "A"}, {"a", "A", "A"}, {"a", "A", "A"}, {"á", "Á", "Á"}, {"á", "Á", "Á"},
     {"e", "E", "E"}, {"e", "E", "E"}, {"e", "E", "E"}, {"é", "É", "É"}, {"é", "É", "É"},
     {"i", "I", "I"}, {"i", "I", "I"}, {"í", "Í", "Í"}, {"o", "O", "O"}, {"o", "O", "O"},
@@ -72,7 +73,7 @@ const std::array<Part, 22> Vowels = {{
     {"ü", "Ü", "Ü"}, {"ű", "Ű", "Ű"},
 }};
 
-const std::array<Part, 16> Codas = {{
+const std::array<SyllablePiece, 16> Codas = {{
     {"", "", ""}, {"", "", ""}, {"", "", ""}, {"", "", ""}, {"n", "N", "N"}, {"l", "L", "L"},
     {"r", "R", "R"}, {"t", "T", "T"}, {"k", "K", "K"}, {"s", "S", "S"}, {"sz", "Sz", "SZ"},
     {"g", "G", "G"}, {"m", "M", "M"}, {"gy", "Gy", "GY"}, {"z", "Z", "Z"}, {"ny", "Ny", "NY"},
@@ -89,23 +90,23 @@ enum class Case { Lower, Capital, Upper };
 
 std::string makeWord(Random &random, Case wordCase)
 {
-    std::vector<const Part *> parts;
+    std::vector<const SyllablePiece *> pieces;
     const int syllables = random.between(1, 4);
     for (int i = 0; i < syllables; ++i) {
-        parts.push_back(&random.pick(Onsets));
-        parts.push_back(&random.pick(Vowels));
-        parts.push_back(&random.pick(Codas));
+        pieces.push_back(&random.pick(Onsets));
+        pieces.push_back(&random.pick(Vowels));
+        pieces.push_back(&random.pick(Codas));
     }
     std::string word;
     bool first = true;
-    for (const Part *part : parts) {
+    for (const SyllablePiece *piece : pieces) {
         if (wordCase == Case::Upper)
-            word += part->upper;
-        else if (wordCase == Case::Capital && first && *part->lower)
-            word += part->capital;
+            word += piece->upper;
+        else if (wordCase == Case::Capital && first && *piece->lower)
+            word += piece->capital;
         else
-            word += part->lower;
-        if (*part->lower)
+            word += piece->lower;
+        if (*piece->lower)
             first = false;
     }
     return word;
