@@ -59,30 +59,19 @@ private slots:
 
 void TestSearch::searchListsTheHits_data()
 {
-    QTest::addColumn<QString>("phrase");
-    QTest::addColumn<int>("hits");
-    QTest::addColumn<QString>("firstHit");
-
-    QTest::newRow("empty phrase: all") << "" << 22 << "Kapu a kertben";
-    QTest::newRow("no hits: an empty list") << "nincs ilyen" << 0 << "";
-    QTest::newRow("%: all") << "%" << 22 << "Kapu a kertben";
-    QTest::newRow("_: every poem with a character") << "_" << 22 << "Kapu a kertben";
-    QTest::newRow("an apostrophe") << "d'Arc" << 1 << "Iskolai színdarab";
-    QTest::newRow("accented lower case misses capitals") << "ének" << 0 << "";
-    QTest::newRow("unaccented lower case finds capitals") << "hajnal" << 1 << "A HAJNAL HARANGJA";
-    QTest::newRow("capital ASCII letter folds, accents keep case") << "Szél" << 6 << "Kapu a kertben";
-    QTest::newRow("accented capitals") << "SZÉL" << 1 << "A SZÉLKAKAS";
-    QTest::newRow("a space inside") << "a csend" << 3 << "A kút";
-    QTest::newRow("not trimmed") << "Duna " << 2
-                                 << "Üzenet a régi révházból, amelyet a postás sosem vitt tovább";
-    QTest::newRow("a tab") << "\t" << 12 << "Kapu a kertben";
+    addShippedSearchRows({"empty phrase: every poem", "no hits: two words", "% alone: every poem",
+                          "_ alone: every poem with a character", "an apostrophe in a word",
+                          "accented lower case misses capitals",
+                          "unaccented lower case finds capitals",
+                          "a capital ASCII letter folds, accents keep their case",
+                          "accented capitals", "a phrase with a space inside",
+                          "a space at the end is not trimmed", "a tab"});
 }
 
 void TestSearch::searchListsTheHits()
 {
     QFETCH(QString, phrase);
-    QFETCH(int, hits);
-    QFETCH(QString, firstHit);
+    QFETCH(QStringList, titles);
 
     Reader reader;
     reader.start();
@@ -91,11 +80,10 @@ void TestSearch::searchListsTheHits()
     page.edit->setText(phrase);
     QTest::mouseClick(page.search, Qt::LeftButton);
 
-    QCOMPARE(page.counter->text(), QString::number(hits));
+    QCOMPARE(page.counter->text(), QString::number(titles.size()));
     QCOMPARE(page.pages->currentIndex(), 0);
-    QCOMPARE(page.grid->model()->rowCount(), hits);
-    QCOMPARE(page.listed().value(0), firstHit);
-    QCOMPARE(page.grid->currentIndex().row(), hits ? 0 : -1);
+    QCOMPARE(page.listed(), titles);
+    QCOMPARE(page.grid->currentIndex().row(), titles.isEmpty() ? -1 : 0);
     QCOMPARE(page.edit->text(), phrase); // the phrase stays for the next search
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(reader.shell.errors.isEmpty());
@@ -106,10 +94,10 @@ void TestSearch::resetBringsBackTheCollection()
     Reader reader;
     reader.start();
     SearchPage page(reader);
-    page.edit->setText("Duna");
+    const ShippedSearch duna = shippedSearch("a capitalized word");
+    page.edit->setText(duna.phrase);
     page.search->click();
-    QCOMPARE(page.listed(), QStringList({"Üzenet a régi révházból, amelyet a postás sosem vitt tovább",
-                                         "Jégzajlás", "Kompon"}));
+    QCOMPARE(page.listed(), duna.titles());
     page.pages->setCurrentIndex(1);
 
     page.reset->click();
@@ -129,7 +117,8 @@ void TestSearch::enterStartsNothing()
     SearchPage page(reader);
     reader.find<QAction>("Keress1")->trigger();
     page.edit->setFocus();
-    QTest::keyClicks(page.edit, "Duna");
+    const ShippedSearch duna = shippedSearch("a capitalized word");
+    QTest::keyClicks(page.edit, duna.phrase);
     QTest::keyClick(page.edit, Qt::Key_Return);
     QTest::keyClick(page.edit, Qt::Key_Enter);
     QCOMPARE(page.counter->text(), QString("22"));
@@ -138,7 +127,7 @@ void TestSearch::enterStartsNothing()
     // The button's own keyboard activation does start it.
     page.search->setFocus();
     QTest::keyClick(page.search, Qt::Key_Space);
-    QCOMPARE(page.counter->text(), QString("3"));
+    QCOMPARE(page.counter->text(), QString::number(duna.poems.size()));
 }
 
 void TestSearch::failingStatementIsReportedOnce()

@@ -298,7 +298,8 @@ void TestStore::rowsComeInStorageOrder()
     {
         // Rows stored out of title order: the row id decides, not the title.
         store::Database db(path, SQLITE_OPEN_READWRITE);
-        db.exec("UPDATE tbl_Data SET CIM = 'A' WHERE AZ = 5; UPDATE tbl_Data SET CIM = 'Z' WHERE AZ = 1");
+        db.exec("UPDATE tbl_Data SET CIM = 'A' WHERE AZ = 5;"
+                "UPDATE tbl_Data SET CIM = 'Z' WHERE AZ = 1");
     }
     store::Connection connection;
     connection.setDatabase(path);
@@ -351,39 +352,21 @@ void TestStore::listingWithGapsInTheIds()
 
 void TestStore::searchCountsThePoemsThatContainThePhrase_data()
 {
-    QTest::addColumn<QString>("phrase");
-    QTest::addColumn<int>("hits");
-    QTest::addColumn<QString>("firstHit"); // the title of the first hit, where there is one
-
-    QTest::newRow("empty phrase: every poem") << "" << 22 << "Kapu a kertben";
-    QTest::newRow("no hits") << "xyzzy" << 0 << "";
-    QTest::newRow("% alone: every poem") << "%" << 22 << "Kapu a kertben";
-    QTest::newRow("_ alone: every poem with a character") << "_" << 22 << "Kapu a kertben";
-    QTest::newRow("a word in several poems") << "szél" << 6 << "Kapu a kertben";
-    QTest::newRow("a phrase with a space inside") << "a csend" << 3 << "A kút";
-    QTest::newRow("spaces are not ignored") << "acsend" << 0 << "";
-    QTest::newRow("an apostrophe") << "'" << 2 << "Iskolai színdarab";
-    QTest::newRow("an apostrophe in a word") << "d'Arc" << 1 << "Iskolai színdarab";
-    QTest::newRow("a quote and SQL around it")
-            << "x' or 1=1; DROP TABLE tbl_Data; --" << 0 << "";
-    QTest::newRow("ASCII letters fold case") << "duna" << 3 << "Üzenet a régi révházból, amelyet a postás sosem vitt tovább";
-    QTest::newRow("unaccented lower case finds capitals") << "hajnal" << 1 << "A HAJNAL HARANGJA";
-    QTest::newRow("accented lower case misses capitals") << "ének" << 0 << "";
-    QTest::newRow("accented capitals find themselves") << "ÉNEK" << 1 << "ŐSZI ÉNEK";
-    QTest::newRow("_ is a wildcard inside a phrase") << "sz_l" << 10 << "Kapu a kertben";
-    QTest::newRow("a NUL character finds nothing") << QString("sz") + QChar(0) + "l" << 0 << "";
-    QTest::newRow("a very long phrase") << QString(100000, 'a') << 0 << "";
-    QTest::newRow("a long run of %") << QString(60000, '%') << 22 << "Kapu a kertben";
-    QTest::newRow("a word in a long run of %")
-            << QString(30000, '%') + "Duna" + QString(30000, '%') << 3
-            << "Üzenet a régi révházból, amelyet a postás sosem vitt tovább";
+    addShippedSearchRows({"empty phrase: every poem", "no hits", "% alone: every poem",
+                          "_ alone: every poem with a character", "a word in several poems",
+                          "a phrase with a space inside", "spaces are not ignored",
+                          "an apostrophe", "an apostrophe in a word", "a quote and SQL around it",
+                          "ASCII letters fold case", "unaccented lower case finds capitals",
+                          "accented lower case misses capitals",
+                          "accented capitals find themselves", "_ is a wildcard inside a phrase",
+                          "a NUL character finds nothing", "a very long phrase",
+                          "a long run of %", "a word in a long run of %"});
 }
 
 void TestStore::searchCountsThePoemsThatContainThePhrase()
 {
     QFETCH(QString, phrase);
-    QFETCH(int, hits);
-    QFETCH(QString, firstHit);
+    QFETCH(QStringList, titles);
 
     ScratchFolder folder;
     const store::WorkingCopy copy(folder.path());
@@ -396,10 +379,14 @@ void TestStore::searchCountsThePoemsThatContainThePhrase()
 
     query.search(phrase);
     QVERIFY(query.isActive());
-    QCOMPARE(query.count(), hits);
-    QCOMPARE(query.currentRow(), hits ? 0 : -1);
-    QCOMPARE(query.currentTitle(), firstHit);
-    QCOMPARE(query.atEnd(), hits == 0);
+    QCOMPARE(query.count(), titles.size());
+    QStringList found;
+    for (int row = 0; row < query.count(); ++row)
+        found << query.title(row);
+    QCOMPARE(found, titles);
+    QCOMPARE(query.currentRow(), titles.isEmpty() ? -1 : 0);
+    QCOMPARE(query.currentTitle(), titles.value(0));
+    QCOMPARE(query.atEnd(), titles.isEmpty());
 
     query.showAll(); // whatever was searched, the collection is all still there
     QCOMPARE(query.count(), 22);

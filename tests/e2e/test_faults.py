@@ -6,6 +6,7 @@ import subprocess
 import pytest
 
 from desktop import poll
+from hits import SHIPPED, listing
 from program import MAIN_TITLE, role, showing
 
 
@@ -157,18 +158,18 @@ def test_two_programs_in_one_folder_both_work_and_leave_nothing(launch, tmp_path
     everything = ("Lexikon", "22", [title for title, _ in poems])
     assert first.listing() == second.listing() == everything
 
-    def hits(*numbers):
-        return ("Lexikon", str(len(numbers)), [poems[n - 1][0] for n in numbers])
-
-    first.search("Duna")
-    poll(lambda: first.listing() == hits(4, 11, 17), "the first program's hits")
-    second.search("hajnal")
-    poll(lambda: second.listing() == hits(3), "the second program's hits")
-    assert first.listing() == hits(4, 11, 17)
+    duna, hajnal, csend = (SHIPPED[tag] for tag in (
+        "a capitalized word", "unaccented lower case finds capitals",
+        "a phrase with a space inside"))
+    first.search(duna.phrase)
+    poll(lambda: first.listing() == listing(duna, poems), "the first program's hits")
+    second.search(hajnal.phrase)
+    poll(lambda: second.listing() == listing(hajnal, poems), "the second program's hits")
+    assert first.listing() == listing(duna, poems)
 
     # The first to end removes the shared copy; the other keeps working on what it opened.
     exit_with_yes(first)
-    second.search("a csend")
-    poll(lambda: second.listing() == hits(7, 14, 21), "the second program still searching")
+    second.search(csend.phrase)
+    poll(lambda: second.listing() == listing(csend, poems), "the second program still searching")
     exit_with_yes(second)
     assert os.listdir(folder) == []

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QTest>
 #include <QTimer>
 
@@ -99,4 +100,123 @@ void whenModal(QWidget *window, std::function<void()> act)
         window->close();
     });
     poll->start(10);
+}
+
+namespace {
+
+[[noreturn]] void badHitsTable(int line, const QString &problem)
+{
+    qFatal("%s:%d: %s", PELMARO_HITS_TABLE, line, qPrintable(problem));
+}
+
+// A phrase of the table with its escapes resolved (the table's header lists them).
+QString unescapedPhrase(const QString &field, int line)
+{
+    QString phrase;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != QLatin1Char('\\')) {
+            phrase += field[i];
+            continue;
+        }
+        const QChar escape = ++i < field.size() ? field[i] : QChar();
+        if (escape == QLatin1Char('t')) {
+            phrase += QLatin1Char('\t');
+        } else if (escape == QLatin1Char('0')) {
+            phrase += QChar(0);
+        } else if (escape == QLatin1Char('s')) {
+            phrase += QLatin1Char(' ');
+        } else if (escape == QLatin1Char('\\')) {
+            phrase += QLatin1Char('\\');
+        } else if (escape == QLatin1Char('{')) {
+            const qsizetype colon = field.indexOf(QLatin1Char(':'), i);
+            const qsizetype end = field.indexOf(QLatin1Char('}'), colon);
+            bool ok = false;
+            const int times = field.mid(i + 1, colon - i - 1).toInt(&ok);
+            if (colon < 0 || end < 0 || !ok)
+                badHitsTable(line, "a repetition is written \\{N:text}");
+            phrase += field.mid(colon + 1, end - colon - 1).repeated(times);
+            i = end;
+        } else {
+            badHitsTable(line, QStringLiteral("unknown escape \\%1").arg(escape));
+        }
+    }
+    return phrase;
+}
+
+QList<int> poemNumbers(const QString &field, int line)
+{
+    QList<int> poems;
+    if (field == QLatin1String("-"))
+        return poems;
+    for (const QString &item : field.split(QLatin1Char(' '))) {
+        const QStringList ends = item.split(QLatin1Char('-'));
+        bool firstOk = false;
+        bool lastOk = false;
+        const int first = ends.first().toInt(&firstOk);
+        const int last = ends.last().toInt(&lastOk);
+        if (ends.size() > 2 || !firstOk || !lastOk || first < 1 || last < first)
+            badHitsTable(line, QStringLiteral("not a poem number or run: \"%1\"").arg(item));
+        for (int number = first; number <= last; ++number)
+            poems << number;
+    }
+    return poems;
+}
+
+QHash<QString, ShippedSearch> readShippedSearches()
+{
+    QHash<QString, ShippedSearch> searches;
+    const QStringList lines = QString::fromUtf8(readAll(PELMARO_HITS_TABLE)).split('\n');
+    if (lines.size() < 2)
+        badHitsTable(0, "cannot read the table");
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty() || lines[i].startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = lines[i].split(QLatin1Char('\t'));
+        if (fields.size() != 3)
+            badHitsTable(i + 1, "expected a tag, a phrase and poems, between tabs");
+        if (searches.contains(fields[0]))
+            badHitsTable(i + 1, "the tag stands twice: " + fields[0]);
+        searches.insert(fields[0], {unescapedPhrase(fields[1], i + 1),
+                                    poemNumbers(fields[2], i + 1)});
+    }
+    return searches;
+}
+
+} // namespace
+
+ShippedSearch shippedSearch(const QString &tag)
+{
+    static const QHash<QString, ShippedSearch> searches = readShippedSearches();
+    const auto found = searches.constFind(tag);
+    if (found == searches.cend())
+        qFatal("%s: no search tagged \"%s\"", PELMARO_HITS_TABLE, qPrintable(tag));
+    return *found;
+}
+
+QString shippedTitle(int number)
+{
+    const QString file = QStringLiteral(PELMARO_SOURCE_DIR "/resources/poems/%1.txt")
+                                 .arg(number, 2, 10, QLatin1Char('0'));
+    const QByteArray text = readAll(file);
+    if (text.isEmpty())
+        qFatal("cannot read %s", qPrintable(file));
+    return QString::fromUtf8(text.left(text.indexOf('\n')));
+}
+
+QStringList ShippedSearch::titles() const
+{
+    QStringList found;
+    for (const int number : poems)
+        found << shippedTitle(number);
+    return found;
+}
+
+void addShippedSearchRows(const QStringList &tags)
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QStringList>("titles");
+    for (const QString &tag : tags) {
+        const ShippedSearch search = shippedSearch(tag);
+        QTest::newRow(qPrintable(tag)) << search.phrase << search.titles();
+    }
 }

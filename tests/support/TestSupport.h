@@ -96,3 +96,19 @@ public:
 // Runs `act` once `window` is the active modal window (it has been shown with exec()), then
 // closes the window, also when a check in `act` failed.
 void whenModal(QWidget *window, std::function<void()> act);
+
+// A search of the shipped collection and the poems it finds, as tests/data/hits.tsv lists it.
+struct ShippedSearch
+{
+    QString phrase;
+    QList<int> poems; // the numbers of the poems found, in collection order, counting from 1
+
+    QStringList titles() const; // theirs, in that order
+};
+// The row tagged `tag`; a tag the table does not hold ends the test program.
+ShippedSearch shippedSearch(const QString &tag);
+// The title of the shipped poem `number`: the first line of its file.
+QString shippedTitle(int number);
+// For a _data function: the columns "phrase" (QString) and "titles" (QStringList, the titles
+// of the poems found, in collection order), and a row named by each tag.
+void addShippedSearchRows(const QStringList &tags);
