@@ -7,6 +7,8 @@
 // Each benchmark is named after what it does and the number of poems in the image, for example
 // "Search/common/100000". A search reports the rows it found as the counter "rows".
 
+#include "ErrorBoundary.h"
+#include "Shell.h"
 #include "TitleGridModel.h"
 #include "store/Connection.h"
 #include "store/DataSource.h"
@@ -31,11 +33,24 @@ namespace {
 // The rows a grid of the main window's size shows at once.
 constexpr int ScreenRows = 30;
 
+// A read that fails shows in the benchmarks' own checks; nothing is shown or asked.
+class QuietShell : public Shell
+{
+public:
+    void inform(QWidget *, const QString &) override { }
+    bool ask(QWidget *, const QString &, const QString &) override { return false; }
+    void reportError(QWidget *, const QString &) override { }
+    void open(const QUrl &) override { }
+    void terminate() override { }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
 // One collection opened as the main window opens it, kept for all benchmarks over it.
 struct Reader
 {
     explicit Reader(const QString &image)
-        : workingCopy(folder.path()), query(connection), source(query), titles(source)
+        : workingCopy(folder.path()), boundary(shell, nullptr), query(connection), source(query),
+          titles(source, boundary)
     {
         workingCopy.write(image);
         connection.setDatabase(workingCopy.path());
@@ -55,6 +70,8 @@ struct Reader
 
     QTemporaryDir folder;
     store::WorkingCopy workingCopy;
+    QuietShell shell;
+    ErrorBoundary boundary;
     store::Connection connection;
     store::Query query;
     store::DataSource source;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ErrorBoundary;
 class QToolButton;
 namespace store {
 class DataSource;
@@ -10,7 +11,7 @@ class Query;
 
 // Four buttons that move the current row of the data source's result set: first, prior, next
 // and last. First and prior are enabled only while the result set is not at its beginning, next
-// and last only while it is not at its end; all four are disabled while it is closed.
+// and last only while it is not at its end; all four are disabled while it is closed or unbound.
 class RecordNavigator : public QWidget
 {
     Q_OBJECT
@@ -18,21 +19,20 @@ class RecordNavigator : public QWidget
 public:
     explicit RecordNavigator(QWidget *parent = nullptr);
 
-    void setDataSource(store::DataSource *source);
-
-    QToolButton *firstButton() const { return m_first; }
-    QToolButton *priorButton() const { return m_prior; }
-    QToolButton *nextButton() const { return m_next; }
-    QToolButton *lastButton() const { return m_last; }
+    // Binds the buttons to `source`; their moves run inside `boundary`.
+    void bind(store::DataSource &source, ErrorBoundary &boundary);
 
 private:
-    QToolButton *addButton(const QString &hint, const QString &name, const QIcon &icon,
-                           void (store::Query::*move)());
+    using Move = void (store::Query::*)();
+    struct Button
+    {
+        QToolButton *button;
+        Move move;
+    };
+
+    QToolButton *addButton(const QString &hint, const QString &name, const QString &picture);
     void updateButtons();
 
     store::DataSource *m_source = nullptr;
-    QToolButton *m_first;
-    QToolButton *m_prior;
-    QToolButton *m_next;
-    QToolButton *m_last;
+    QList<Button> m_buttons; // first, prior, next, last
 };

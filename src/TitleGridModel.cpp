@@ -1,19 +1,22 @@
 #include "TitleGridModel.h"
 
+#include "ErrorBoundary.h"
 #include "store/DataSource.h"
 #include "store/Query.h"
 
 const QString TitleGridModel::Indicator = QStringLiteral("▶");
 
-TitleGridModel::TitleGridModel(store::DataSource &source, QObject *parent)
-    : QAbstractTableModel(parent), m_source(source)
+TitleGridModel::TitleGridModel(store::DataSource &source, ErrorBoundary &boundary,
+                               QObject *parent)
+    : QAbstractTableModel(parent), m_source(source), m_boundary(boundary)
 {
-    connect(&m_source, &store::DataSource::dataSetChanged, this, [this] {
+    boundary.connect(&m_source, &store::DataSource::dataSetChanged, this, [this] {
         beginResetModel();
         m_rows = m_source.dataSet().count();
         endResetModel();
     });
-    connect(&m_source, &store::DataSource::scrolled, this, &TitleGridModel::markCurrent);
+    boundary.connect(&m_source, &store::DataSource::scrolled, this,
+                     [this](int previousRow, int row) { markCurrent(previousRow, row); });
     m_rows = m_source.dataSet().count();
 }
 
@@ -31,7 +34,7 @@ QVariant TitleGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
-    return m_source.dataSet().title(index.row());
+    return m_boundary.read(m_source, [&] { return m_source.dataSet().title(index.row()); });
 }
 
 QVariant TitleGridModel::headerData(int section, Qt::Orientation orientation, int role) const

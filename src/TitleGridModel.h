@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+class ErrorBoundary;
 namespace store { class DataSource; }
 
 // The list of titles as the grid shows it: one column, CIM, headed "Cím", and an indicator in
@@ -14,7 +15,8 @@ class TitleGridModel : public QAbstractTableModel
 public:
     static const QString Indicator;
 
-    explicit TitleGridModel(store::DataSource &source, QObject *parent = nullptr);
+    // Titles that cannot be read show empty, and go to `boundary`'s report.
+    TitleGridModel(store::DataSource &source, ErrorBoundary &boundary, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -25,5 +27,6 @@ private:
     void markCurrent(int previousRow, int row);
 
     store::DataSource &m_source;
+    ErrorBoundary &m_boundary;
     int m_rows = 0;
 };

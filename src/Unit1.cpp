@@ -1,15 +1,14 @@
 #include "Unit1.h"
 
-#include "ErrorReport.h"
-#include "Pictures.h"
 #include "Shell.h"
+#include "TwoStatePicture.h"
 #include "Unit2.h"
 #include "store/WorkingCopy.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -19,6 +18,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
+
+#include <limits>
 
 namespace {
 
@@ -36,15 +37,17 @@ const QString ExitPrompt = QStringLiteral("Program használatásan befejezése ?
 const QString ExitCaption = QStringLiteral("Figyelem:");
 const QString ExitQuestion = QStringLiteral("Biztosan be kívánja fejezni a program használatát ?");
 
-QLabel *addPanel(QStatusBar *bar, int width, Qt::Alignment alignment, const QString &name)
+// A panel of the status bar at a fixed place. The bar's own layout would add its margins and
+// spacing around the panels and push the window wider.
+QLabel *addPanel(QStatusBar *bar, int left, int width, Qt::Alignment alignment,
+                 const QString &name)
 {
     auto *panel = new QLabel(bar);
     panel->setObjectName(name);
-    panel->setFixedWidth(width);
+    panel->setGeometry(left, 0, width, bar->height());
     panel->setAlignment(alignment | Qt::AlignVCenter);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
-    bar->addWidget(panel);
     return panel;
 }
 
@@ -55,9 +58,10 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
       ui(std::make_unique<Ui::TForm1>()),
       m_shell(shell),
       m_product(product),
+      m_boundary(shell, this),
       FDQuery1(FDConnection1),
       DataSource1(FDQuery1),
-      m_titles(DataSource1)
+      m_titles(DataSource1, m_boundary)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -65,23 +69,16 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(QIcon(QStringLiteral(":/images/pelmaro.png")));
 
-    // The client area below the menu bar is 702 x 549, the status bar's 19 rows included.
-    ui->StatusBar1->setFixedHeight(19);
-    ui->ClientArea->setFixedSize(702, 549 - 19);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    m_hintPanel = addPanel(ui->StatusBar1, 500, Qt::AlignLeft, QStringLiteral("StatusPanel0"));
-    m_clockPanel = addPanel(ui->StatusBar1, 200, Qt::AlignHCenter, QStringLiteral("StatusPanel1"));
-
-    ui->Lehetsgek1->menuAction()->setStatusTip(ui->Lehetsgek1->statusTip());
-    m_hints.follow(ui->MainMenu1);
-    m_hints.follow(ui->Lehetsgek1);
-    connect(&m_hints, &HintTracker::changed, m_hintPanel, &QLabel::setText);
+    setUpStatusBar();
 
     ui->BitBtn1->setIcon(twoStatePicture(QStringLiteral("search")));
     ui->BitBtn2->setIcon(twoStatePicture(QStringLiteral("reset")));
     fillAboutPage();
     ui->Label10->adjustSize();
     ui->Label11->adjustSize();
+    // A phrase of any length: a longer one must not be cut to the text box's default limit.
+    ui->Edit1->setMaxLength(std::numeric_limits<int>::max());
+    qApp->installEventFilter(this);
 
     setUpGrid();
 
@@ -96,13 +93,18 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
     wire(ui->Label7, &ClickableLabel::clicked, &TForm1::Label7Click);
     wire(ui->Label8, &ClickableLabel::clicked, &TForm1::Label8Click);
     wire(ui->Label9, &ClickableLabel::clicked, &TForm1::Label9Click);
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setParent(this); // findable; the member is gone before the window's children are
     wire(&Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
     Timer1.start(1000);
+    describeControls();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         adjustSize();
         move(screen->availableGeometry().center() - rect().center());
     }
+
+    Form2 = new TForm2(DataSource1, m_boundary, this); // hidden until a title is opened
 }
 
 TForm1::~TForm1()
@@ -115,9 +117,23 @@ TForm1::~TForm1()
 template <typename Signal, typename Sender>
 void TForm1::wire(Sender *sender, Signal signal, void (TForm1::*handler)())
 {
-    connect(sender, signal, this, [this, handler] { runHandler(m_shell, this, [&] {
-        (this->*handler)();
-    }); });
+    m_boundary.connect(sender, signal, this, [this, handler] { (this->*handler)(); });
+}
+
+void TForm1::setUpStatusBar()
+{
+    // The client area below the menu bar is 702 x 549, the status bar's 19 rows included.
+    QStatusBar *bar = ui->StatusBar1;
+    bar->setFixedHeight(19);
+    ui->ClientArea->setFixedSize(702, 549 - 19);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_hintPanel = addPanel(bar, 0, 500, Qt::AlignLeft, QStringLiteral("StatusPanel0"));
+    m_clockPanel = addPanel(bar, 500, 200, Qt::AlignHCenter, QStringLiteral("StatusPanel1"));
+
+    ui->Lehetsgek1->menuAction()->setStatusTip(ui->Lehetsgek1->statusTip());
+    m_hints.follow(ui->MainMenu1);
+    m_hints.follow(ui->Lehetsgek1);
+    connect(&m_hints, &HintTracker::changed, m_hintPanel, &QLabel::setText);
 }
 
 void TForm1::setUpGrid()
@@ -139,18 +155,30 @@ void TForm1::setUpGrid()
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->verticalHeader()->setFixedWidth(grid->fontMetrics().height() + 4);
+    // Without the focus only the row indicator marks the current row, not a highlight.
+    QPalette unfocused = grid->palette();
+    unfocused.setColor(QPalette::Inactive, QPalette::Highlight,
+                       unfocused.color(QPalette::Inactive, QPalette::Base));
+    unfocused.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                       unfocused.color(QPalette::Inactive, QPalette::Text));
+    grid->setPalette(unfocused);
     grid->setAccessibleName(QStringLiteral("Versek címei"));
-    for (QWidget *part : {grid->viewport(), grid->horizontalHeader()->viewport(),
-                          grid->verticalHeader()->viewport()})
-        part->installEventFilter(this);
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    FDQuery1.moveTo(current.row());
-            });
-    connect(&DataSource1, &store::DataSource::dataSetChanged, this,
-            &TForm1::showCurrentRowInGrid);
-    connect(&DataSource1, &store::DataSource::scrolled, this, &TForm1::showCurrentRowInGrid);
+    m_boundary.connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                       [this](const QModelIndex &current, const QModelIndex &) {
+                           if (current.isValid())
+                               FDQuery1.moveTo(current.row());
+                       });
+    m_boundary.connect(&DataSource1, &store::DataSource::dataSetChanged, this,
+                       [this] { showCurrentRowInGrid(); });
+    m_boundary.connect(&DataSource1, &store::DataSource::scrolled, this,
+                       [this] { showCurrentRowInGrid(); });
+}
+
+bool TForm1::isGridPart(const QObject *object) const
+{
+    const QTableView *grid = ui->DBGrid1;
+    return object == grid->viewport() || object == grid->horizontalHeader()->viewport()
+            || object == grid->verticalHeader()->viewport();
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -159,12 +187,12 @@ void TForm1::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    runHandler(m_shell, this, [this] { FormShow(); });
+    m_boundary.run([this] { FormShow(); });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    runHandler(m_shell, this, [&] { FormClose(event); });
+    m_boundary.run([&] { FormClose(event); });
 }
 
 bool TForm1::event(QEvent *event)
@@ -177,19 +205,93 @@ bool TForm1::event(QEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    // A double-click anywhere on the grid: a title, the heading, the indicator or below the rows.
-    if (event->type() == QEvent::MouseButtonDblClick
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        runHandler(m_shell, this, [this] { DBGrid1DblClick(); });
-        return true;
+    // Every press that reaches a widget passes here (its window saw it first, and sees the
+    // second press of a double-click that the widget then gets as the double-click): a
+    // double-click opens the detail window only when its first click was on the grid too. A double-click on a search button, whose second
+    // click lands on the list that the first one showed, is only a click there.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        m_pressedOnGrid = isGridPart(watched);
+    } else if (event->type() == QEvent::MouseButtonDblClick && isGridPart(watched)) {
+        // Anywhere on the grid: a title, the heading, the indicator or below the rows.
+        const bool open = m_pressedOnGrid
+                && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        m_pressedOnGrid = true;
+        if (open) {
+            m_boundary.run([this] { DBGrid1DblClick(); });
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+               && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *keys = static_cast<QKeyEvent *>(event);
+        const bool enter = (keys->key() == Qt::Key_Return || keys->key() == Qt::Key_Enter)
+                && !(keys->modifiers() & ~Qt::KeypadModifier);
+        if (switchPageByKey(keys))
+            return true;
+        if (keys->key() == Qt::Key_F10 && keys->modifiers() == Qt::NoModifier) {
+            ui->MainMenu1->setActiveAction(ui->Lehetsgek1->menuAction());
+            return true;
+        }
+        // Return and Enter on the list open the current poem, as a double-click does.
+        if (enter && watched == ui->DBGrid1) {
+            m_boundary.run([this] { DBGrid1DblClick(); });
+            return true;
+        }
+        // Return and Enter press a focused search button, as Space does.
+        if (enter && (watched == ui->BitBtn1 || watched == ui->BitBtn2)) {
+            static_cast<QPushButton *>(watched)->animateClick();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+Page Down and Ctrl+Page Up, from anywhere in the window: the
+// list keeps Tab for moving between its cells, but not these.
+bool TForm1::switchPageByKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    int step = 0;
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Tab)
+        step = 1;
+    else if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)
+             && (event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Tab))
+        step = -1;
+    else if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_PageDown)
+        step = 1;
+    else if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_PageUp)
+        step = -1;
+    if (step == 0)
+        return false;
+    const int pages = ui->PageControl1->count();
+    showPage((ui->PageControl1->currentIndex() + step + pages) % pages);
+    return true;
+}
+
+void TForm1::showPage(int index)
+{
+    ui->PageControl1->setCurrentIndex(index);
+    QWidget *const first[] = {ui->DBGrid1, ui->Edit1, ui->Label5};
+    first[index]->setFocus(Qt::OtherFocusReason);
+}
+
+// For screen readers: what a sighted user reads off the window. A control's accessible
+// description is the hint the status bar shows for it; captions name the controls they stand
+// before.
+void TForm1::describeControls()
+{
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (!widget->statusTip().isEmpty() && widget->accessibleDescription().isEmpty())
+            widget->setAccessibleDescription(widget->statusTip());
+    }
+    ui->Label11->setBuddy(ui->Label12);
+    ui->PageControl1->setAccessibleName(QStringLiteral("Lapok"));
 }
 
 void TForm1::FormShow()
 {
     v_prdir = QDir::currentPath();
-    const store::WorkingCopy workingCopy(v_prdir);
+    m_folder.emplace();
+    const store::WorkingCopy workingCopy(*m_folder);
     try {
         workingCopy.write(m_product.dataImage);
     } catch (const store::ImageError &) {
@@ -227,8 +329,19 @@ void TForm1::stop(const QString &message)
 void TForm1::closeData() noexcept
 {
     FDConnection1.close();
-    if (!v_prdir.isEmpty())
-        store::WorkingCopy(v_prdir).remove();
+    removeWorkingCopy();
+}
+
+void TForm1::removeWorkingCopy() const noexcept
+{
+    if (m_folder)
+        store::WorkingCopy(*m_folder).remove();
+}
+
+void TForm1::endNow() noexcept
+{
+    closeData();
+    m_exitConfirmed = true;
 }
 
 void TForm1::FormClose(QCloseEvent *event)
@@ -256,22 +369,24 @@ void TForm1::Kilps1Click()
         m_exitConfirmed = true; // the close that ending the program may bring asks nothing
         m_shell.terminate();
     }
+    // The pointer left the menu over some control; resting there, it brings no hint back.
+    m_hints.settle();
     m_hintPanel->clear();
 }
 
 void TForm1::Lexikon1Click()
 {
-    ui->PageControl1->setCurrentIndex(0);
+    showPage(0);
 }
 
 void TForm1::Keress1Click()
 {
-    ui->PageControl1->setCurrentIndex(1);
+    showPage(1);
 }
 
 void TForm1::Bemutatkozs1Click()
 {
-    ui->PageControl1->setCurrentIndex(2);
+    showPage(2);
 }
 
 void TForm1::Timer1Timer()
@@ -290,28 +405,34 @@ void TForm1::Timer1Timer()
 
 void TForm1::DBGrid1DblClick()
 {
-    if (!Form2)
-        return;
-    Form2->BitBtn1()->setEnabled(false);
-    Form2->BitBtn2()->setEnabled(false);
-    Form2->exec();
+    Form2->showModal();
 }
 
 void TForm1::BitBtn1Click()
 {
     const BusyPointer busy;
-    FDQuery1.search(ui->Edit1->text());
+    try {
+        FDQuery1.search(ui->Edit1->text());
+    } catch (...) {
+        setHitCounter(FDQuery1.count()); // what the list holds now: nothing
+        throw;
+    }
     setHitCounter(FDQuery1.count());
-    ui->PageControl1->setCurrentIndex(0);
+    showPage(0); // the keyboard goes on in the list, and a screen reader tells its rows
 }
 
 void TForm1::BitBtn2Click()
 {
     const BusyPointer busy;
-    FDQuery1.showAll();
+    try {
+        FDQuery1.showAll();
+    } catch (...) {
+        setHitCounter(FDQuery1.count());
+        throw;
+    }
     ui->Edit1->clear();
     setHitCounter(FDQuery1.count());
-    ui->PageControl1->setCurrentIndex(0);
+    showPage(0);
 }
 
 void TForm1::fillAboutPage()

@@ -1,25 +1,29 @@
 #pragma once
 
-#include "Hints.h"
+#include "ErrorBoundary.h"
+#include "HintTracker.h"
 #include "Product.h"
 #include "TitleGridModel.h"
 #include "store/Connection.h"
 #include "store/DataSource.h"
+#include "store/Folder.h"
 #include "store/Query.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace Ui { class TForm1; }
+class QKeyEvent;
 class QLabel;
 class Shell;
 class TForm2;
 
 // The main window: the list of titles, the search page and the about page, a status bar with
-// hints and a clock. It owns the poem store for the whole run: the connection, the one result
-// set and the data source every view binds to.
+// hints and a clock. It owns the poem store for the whole run (the connection, the one result
+// set and the data source every view binds to) and the detail window, created hidden after it.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -29,9 +33,13 @@ public:
                     QWidget *parent = nullptr);
     ~TForm1() override;
 
-    store::DataSource &dataSource() { return DataSource1; }
     // The detail window that a double-click on the list opens.
-    void setDetailWindow(TForm2 *form) { Form2 = form; }
+    TForm2 *detailWindow() const { return Form2; }
+    // Ends the run at once, without a question: the data are closed and the working copy is
+    // removed. For an end that nobody can answer for (a signal, a lost display).
+    void endNow() noexcept;
+    // Only removes the working copy: for an end that comes from outside the event loop.
+    void removeWorkingCopy() const noexcept;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -61,16 +69,27 @@ private:
     // Closes the result set and the connection and removes the working copy.
     void closeData() noexcept;
     void setHitCounter(int count);
+    // Selects page `index` and gives the keyboard to its first control, as a page chosen from
+    // the keyboard or the menu does.
+    void showPage(int index);
+    bool switchPageByKey(const QKeyEvent *event);
+    void describeControls();
     void showCurrentRowInGrid();
+    void setUpStatusBar();
     void setUpGrid();
     void fillAboutPage();
+    bool isGridPart(const QObject *object) const;
     template <typename Signal, typename Sender>
     void wire(Sender *sender, Signal signal, void (TForm1::*handler)());
 
     std::unique_ptr<Ui::TForm1> ui;
     Shell &m_shell;
     const Product m_product;
+    ErrorBoundary m_boundary;
     QString v_prdir;
+    // The folder v_prdir names, held open from the start: the working copy is written, opened
+    // and removed in it whatever becomes of its name.
+    std::optional<store::Folder> m_folder;
     store::Connection FDConnection1;
     store::Query FDQuery1;
     store::DataSource DataSource1;
@@ -79,7 +98,9 @@ private:
     QLabel *m_hintPanel;
     QLabel *m_clockPanel;
     QTimer Timer1;
-    TForm2 *Form2 = nullptr;
+    TForm2 *Form2;
+    // Whether the application's last mouse press was on the grid.
+    bool m_pressedOnGrid = false;
     bool m_shown = false;
     bool m_exitConfirmed = false;
 };

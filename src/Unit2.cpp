@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
-#include "Pictures.h"
+#include "ErrorBoundary.h"
+#include "TwoStatePicture.h"
 
 #include "store/DataSource.h"
 #include "store/Query.h"
@@ -8,8 +9,9 @@
 
 #include <QScreen>
 
-TForm2::TForm2(store::DataSource &source, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm2>()), DataSource1(source)
+TForm2::TForm2(store::DataSource &source, ErrorBoundary &boundary, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm2>()), DataSource1(source),
+      m_boundary(boundary)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -19,13 +21,28 @@ TForm2::TForm2(store::DataSource &source, QWidget *parent)
     ui->Panel2->setContentsMargins(5, 5, 5, 5);
     ui->BitBtn1->setIcon(twoStatePicture(QStringLiteral("photo")));
     ui->BitBtn2->setIcon(twoStatePicture(QStringLiteral("speak")));
-    ui->DBNavigator1->setDataSource(&DataSource1);
-    connect(&DataSource1, &store::DataSource::dataSetChanged, this, &TForm2::showCurrentRow);
-    connect(&DataSource1, &store::DataSource::scrolled, this, &TForm2::showCurrentRow);
+    ui->DBNavigator1->bind(DataSource1, m_boundary);
+    // The text is read with the keyboard too: a caret, selection and copying, but no editing;
+    // Tab leaves it for the navigator.
+    ui->Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ui->Memo1->setTabChangesFocus(true);
+    ui->DBNavigator1->setAccessibleName(QStringLiteral("Léptetés a versek között"));
+    m_boundary.connect(&DataSource1, &store::DataSource::dataSetChanged, this,
+                       [this] { showCurrentRow(); });
+    m_boundary.connect(&DataSource1, &store::DataSource::scrolled, this,
+                       [this] { showCurrentRow(); });
     showCurrentRow();
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::showModal()
+{
+    ui->BitBtn1->setEnabled(false);
+    ui->BitBtn2->setEnabled(false);
+    ui->Memo1->setFocus(Qt::OtherFocusReason); // where a reader starts reading
+    exec();
+}
 
 void TForm2::showEvent(QShowEvent *event)
 {
@@ -34,22 +51,9 @@ void TForm2::showEvent(QShowEvent *event)
         move(where->availableGeometry().center() - rect().center());
 }
 
-QPushButton *TForm2::BitBtn1() const
-{
-    return ui->BitBtn1;
-}
-
-QPushButton *TForm2::BitBtn2() const
-{
-    return ui->BitBtn2;
-}
-
 void TForm2::showCurrentRow()
 {
     const store::Query &query = DataSource1.dataSet();
-    ui->Label1->setText(query.currentTitle());
-    // Lines are stored with CR LF; the text box breaks lines on LF alone.
-    QString text = query.currentText();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    ui->Memo1->setPlainText(text);
+    ui->Label1->setText(m_boundary.read(DataSource1, [&] { return query.currentTitle(); }));
+    ui->Memo1->setPlainText(m_boundary.read(DataSource1, [&] { return query.currentText(); }));
 }

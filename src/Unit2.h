@@ -6,7 +6,7 @@
 
 namespace Ui { class TForm2; }
 namespace store { class DataSource; }
-class QPushButton;
+class ErrorBoundary;
 
 // The detail window: the title and full text of the result set's current row, and a navigator
 // that steps through the rows. It keeps nothing of its own; the list follows every step.
@@ -15,11 +15,13 @@ class TForm2 : public QDialog
     Q_OBJECT
 
 public:
-    explicit TForm2(store::DataSource &source, QWidget *parent = nullptr);
+    // Every handler of the window runs inside `boundary`.
+    TForm2(store::DataSource &source, ErrorBoundary &boundary, QWidget *parent = nullptr);
     ~TForm2() override;
 
-    QPushButton *BitBtn1() const; // "Fotó"
-    QPushButton *BitBtn2() const; // "Felolvas"
+    // Shows the window modally on the current row, "Fotó" and "Felolvas" disabled (they have
+    // no command), and returns once it is closed.
+    void showModal();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -29,4 +31,5 @@ private:
 
     std::unique_ptr<Ui::TForm2> ui;
     store::DataSource &DataSource1;
+    ErrorBoundary &m_boundary;
 };

@@ -65,16 +65,16 @@ void TestDetailWindow::stepsThroughTheListAndTheListFollows()
     reader.start();
     QTableView *grid = reader.find<QTableView>("DBGrid1");
     // Pictures left enabled by anything else are disabled again on every opening.
-    reader.detail->BitBtn1()->setEnabled(true);
-    reader.detail->BitBtn2()->setEnabled(true);
+    reader.inDetail<QPushButton>("BitBtn1")->setEnabled(true);
+    reader.inDetail<QPushButton>("BitBtn2")->setEnabled(true);
 
     QStringList shown;
     bool modal = false;
     bool buttonsDisabled = false;
     whenModal(reader.detail, [&] {
         modal = reader.detail->isModal();
-        buttonsDisabled = !reader.detail->BitBtn1()->isEnabled()
-                && !reader.detail->BitBtn2()->isEnabled();
+        buttonsDisabled = !reader.inDetail<QPushButton>("BitBtn1")->isEnabled()
+                && !reader.inDetail<QPushButton>("BitBtn2")->isEnabled();
         auto *title = reader.inDetail<QLabel>("Label1");
         shown << title->text();
         for (int step = 0; step < 2; ++step) {
@@ -151,6 +151,7 @@ void TestDetailWindow::opensFromAnywhereOnTheGrid()
     whenModal(reader.detail, [&] {
         title = reader.inDetail<QLabel>("Label1")->text();
     });
+    QTest::mouseClick(target, Qt::LeftButton, {}, point);
     QTest::mouseDClick(target, Qt::LeftButton, {}, point);
     QCOMPARE(title, QString("Kapu a kertben"));
     QVERIFY(!reader.detail->isVisible());
@@ -171,6 +172,7 @@ void TestDetailWindow::emptyResultShowsNothing()
         text = reader.inDetail<QPlainTextEdit>("Memo1")->toPlainText();
         navigator = navigatorState(reader);
     });
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
     QCOMPARE(title, QString());
     QCOMPARE(text, QString());

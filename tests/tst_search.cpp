@@ -151,8 +151,9 @@ void TestSearch::failingStatementIsReportedOnce()
     QCOMPARE(reader.shell.errors.size(), 1);
     QVERIFY2(reader.shell.errors[0].contains("DATUM"), qPrintable(reader.shell.errors[0]));
     QVERIFY(!QGuiApplication::overrideCursor());
-    // The steps after the failed one did not run.
-    QCOMPARE(page.counter->text(), QString("2"));
+    // The steps after the failed one did not run, but the counter tells what the list holds.
+    QCOMPARE(page.grid->model()->rowCount(), 0);
+    QCOMPARE(page.counter->text(), QString("0"));
     QCOMPARE(page.pages->currentIndex(), 1);
 
     // Reset still works and brings the list back.

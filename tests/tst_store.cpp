@@ -212,7 +212,7 @@ void TestStore::openFailureLeavesQueryClosed()
         QVERIFY2(QString(error.what()).contains("tbl_Data"), error.what());
     }
     QVERIFY(!query.isActive());
-    query.setSql(store::Query::ListingSql); // closed, so the statement may change
+    QCOMPARE(query.sql(), QString("Select * from tbl_Data"));
 }
 
 // Each step is one operation; after it, the current row, the two flags, and how many
@@ -420,9 +420,9 @@ void TestStore::showAllRestoresTheListing()
     OpenCollection open(numbered(4));
     store::Query &query = open.query;
     query.search("Sor 3");
-    QCOMPARE(query.sql(), store::Query::SearchSql);
+    QCOMPARE(query.sql(),
+             QString("Select * FROM tbl_Data WHERE CIM like ?1 or DATUM like ?1 or VERS like ?1"));
     QCOMPARE(query.count(), 1);
-    QVERIFY_THROWS_EXCEPTION(std::logic_error, query.setSql("Select 1"));
 
     QSignalSpy changed(&query, &store::Query::dataSetChanged);
     query.showAll();
@@ -492,7 +492,7 @@ void TestStore::phrasesLongerThanLikeTakes()
                          {"Rövid", "Rövid\r\n\r\nvers"}});
     store::Query &query = open.query;
     query.search(phrase);
-    QCOMPARE(query.sql(), store::Query::LongSearchSql);
+    QVERIFY2(query.sql().contains("long_like(?1, VERS)"), qPrintable(query.sql()));
     QCOMPARE(query.count(), hits);
 }
 

@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "Folder.h"
 #include "LongLike.h"
 #include "Query.h"
 
@@ -19,10 +20,10 @@ QStringList Connection::pragmaStatements() const
     // Cache size and journal mode are this connection's settings; the rest are the defaults
     // of our data-access layer.
     const std::pair<const char *, QString> pragmas[] = {
-        {"cache_size", QString::number(m_settings.cacheSize)},
+        {"cache_size", QStringLiteral("500")},
         {"locking_mode", QStringLiteral("Exclusive")},
         {"synchronous", QStringLiteral("Off")},
-        {"journal_mode", m_settings.journalMode},
+        {"journal_mode", QStringLiteral("Off")},
         {"foreign_keys", QStringLiteral("On")},
     };
     QStringList statements;
@@ -35,7 +36,8 @@ void Connection::open()
 {
     if (m_db)
         return;
-    Database db(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE);
+    Database db(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE,
+                Folder::sqliteVfs());
     for (const QString &pragma : pragmaStatements())
         db.exec(pragma);
     registerLongLike(db.handle());

@@ -18,14 +18,7 @@ class Query;
 class Connection
 {
 public:
-    struct Settings
-    {
-        int cacheSize = 500;
-        QString journalMode = QStringLiteral("Off");
-    };
-
     Connection() = default;
-    explicit Connection(Settings settings) : m_settings(std::move(settings)) { }
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -33,8 +26,8 @@ public:
     // The statements run on every new connection, in this order.
     QStringList pragmaStatements() const;
 
+    // A path as given, or one from Folder::pathOf().
     void setDatabase(const QString &path) { m_path = path; }
-    QString database() const { return m_path; }
 
     // Opens the database set above. Throws Error; on failure the connection stays closed.
     void open();
@@ -50,7 +43,6 @@ private:
     void attach(Query *query);
     void detach(Query *query) noexcept;
 
-    Settings m_settings;
     QString m_path;
     std::optional<Database> m_db;
     std::vector<Query *> m_queries;

@@ -16,6 +16,9 @@ public:
     explicit DataSource(Query &dataSet, QObject *parent = nullptr);
 
     Query &dataSet() const { return m_dataSet; }
+    // Grows with every change of the data set and of its current row, before the views hear
+    // of it.
+    quint64 state() const noexcept { return m_state; }
 
 signals:
     void dataSetChanged();
@@ -23,6 +26,7 @@ signals:
 
 private:
     Query &m_dataSet;
+    quint64 m_state = 0;
 };
 
 } // namespace store

@@ -6,19 +6,24 @@
 
 #include <QRegularExpression>
 
-#include <stdexcept>
 
 namespace store {
 
-const QString Query::ListingSql = QStringLiteral("Select * from tbl_Data");
-const QString Query::SearchSql = QStringLiteral(
+namespace {
+
+const QString ListingSql = QStringLiteral("Select * from tbl_Data");
+// Its one parameter, ?1, is the LIKE pattern.
+const QString SearchSql = QStringLiteral(
         "Select * FROM tbl_Data WHERE CIM like ?1 or DATUM like ?1 or VERS like ?1");
-const QString Query::LongSearchSql = QStringLiteral(
+// The same search for a pattern longer than SQLite lets LIKE take (see LongLike.h).
+const QString LongSearchSql = QStringLiteral(
         "Select * FROM tbl_Data WHERE long_like(?1, CIM) or long_like(?1, DATUM)"
         " or long_like(?1, VERS)");
 
+} // namespace
+
 Query::Query(Connection &connection, QObject *parent)
-    : QObject(parent), m_connection(connection), m_sql(ListingSql)
+    : QObject(parent), m_connection(connection)
 {
     m_connection.attach(this);
 }
@@ -28,33 +33,32 @@ Query::~Query()
     m_connection.detach(this);
 }
 
-void Query::setSql(const QString &sql)
+QString Query::sql() const
 {
-    if (m_active)
-        throw std::logic_error("the statement of an open query cannot change");
-    m_sql = sql;
-}
-
-void Query::setParams(std::vector<std::optional<QString>> params)
-{
-    if (m_active)
-        throw std::logic_error("the parameters of an open query cannot change");
-    m_params = std::move(params);
+    switch (m_kind) {
+    case Kind::Listing:
+        return ListingSql;
+    case Kind::Search:
+        return SearchSql;
+    case Kind::LongSearch:
+        return LongSearchSql;
+    }
+    return {};
 }
 
 void Query::open()
 {
     if (m_active)
         return;
-    if (!openGaplessListing()) {
+    if (m_kind != Kind::Listing || !openGaplessListing()) {
         // Only the row ids are read here: SQLite flattens the outer select into the statement,
         // so the scan touches the texts only where the WHERE clause needs them.
-        Statement keys(m_connection.handle(), QStringLiteral("SELECT AZ FROM (%1)").arg(m_sql));
-        for (std::size_t i = 0; i < m_params.size(); ++i) {
-            if (m_params[i])
-                keys.bind(int(i) + 1, *m_params[i]);
+        Statement keys(m_connection.handle(), QStringLiteral("SELECT AZ FROM (%1)").arg(sql()));
+        if (m_kind != Kind::Listing) {
+            if (m_pattern)
+                keys.bind(1, *m_pattern);
             else
-                keys.bindNull(int(i) + 1);
+                keys.bindNull(1);
         }
         std::vector<qint64> rows;
         while (keys.step())
@@ -72,8 +76,6 @@ void Query::open()
 
 bool Query::openGaplessListing()
 {
-    if (m_sql != ListingSql || !m_params.empty())
-        return false;
     // A plain scan yields the rows in the order of AZ, the table's row id. SQLite counts a
     // table's rows without stepping through them one by one, and finds the least and greatest
     // id at once; when the ids fill that range, there is no need to collect them.
@@ -110,41 +112,36 @@ void Query::close() noexcept
     emit dataSetChanged();
 }
 
-void Query::showAll()
+void Query::openAs(Kind kind, std::optional<QString> pattern)
 {
     close();
-    setSql(ListingSql);
-    setParams({});
+    m_kind = kind;
+    m_pattern = std::move(pattern);
     open();
+}
+
+void Query::showAll()
+{
+    openAs(Kind::Listing, std::nullopt);
 }
 
 void Query::search(const QString &phrase)
 {
-    close();
     // LIKE reads a pattern only up to a NUL character, which would quietly search for the part
     // before it. No text as LIKE sees it can contain a NUL, so such a phrase finds nothing: a NULL
     // pattern, which matches no row.
-    if (phrase.contains(QChar(0))) {
-        setSql(SearchSql);
-        setParams({std::nullopt});
-        open();
-        return;
-    }
+    if (phrase.contains(QChar(0)))
+        return openAs(Kind::Search, std::nullopt);
     const QString pattern = QLatin1Char('%') + phrase + QLatin1Char('%');
     const int limit = sqlite3_limit(m_connection.handle().handle(),
                                     SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
-    if (pattern.toUtf8().size() <= limit) {
-        setSql(SearchSql);
-        setParams({pattern});
-    } else {
-        // A run of "%" means no more than one does; what is still too long for LIKE goes to
-        // long_like().
-        QString shorter = pattern;
-        shorter.replace(QRegularExpression(QStringLiteral("%%+")), QStringLiteral("%"));
-        setSql(shorter.toUtf8().size() <= limit ? SearchSql : LongSearchSql);
-        setParams({shorter});
-    }
-    open();
+    if (pattern.toUtf8().size() <= limit)
+        return openAs(Kind::Search, pattern);
+    // A run of "%" means no more than one does; what is still too long for LIKE goes to
+    // long_like().
+    QString shorter = pattern;
+    shorter.replace(QRegularExpression(QStringLiteral("%%+")), QStringLiteral("%"));
+    openAs(shorter.toUtf8().size() <= limit ? Kind::Search : Kind::LongSearch, shorter);
 }
 
 void Query::scrollTo(int row, bool bof, bool eof)
@@ -199,26 +196,22 @@ void Query::moveTo(int row)
     scrollTo(row, false, false);
 }
 
-QString Query::column(const char *name, int row) const noexcept
+QString Query::column(const char *name, int row) const
 {
     if (!m_active || row < 0 || row >= count())
         return {};
-    try {
-        Statement lookup(m_connection.handle(),
-                         QStringLiteral("SELECT %1 FROM tbl_Data WHERE AZ = ?1").arg(QLatin1String(name)));
-        lookup.bind(1, key(row));
-        return lookup.step() ? lookup.columnText(0) : QString();
-    } catch (const std::exception &) {
-        return {}; // the row is gone from under the result; there is nothing to show
-    }
+    Statement lookup(m_connection.handle(), QStringLiteral("SELECT %1 FROM tbl_Data WHERE AZ = ?1")
+                                                    .arg(QLatin1String(name)));
+    lookup.bind(1, key(row));
+    return lookup.step() ? lookup.columnText(0) : QString();
 }
 
-QString Query::title(int row) const noexcept
+QString Query::title(int row) const
 {
     return column("CIM", row);
 }
 
-QString Query::currentText() const noexcept
+QString Query::currentText() const
 {
     return column("VERS", m_current);
 }

@@ -25,20 +25,11 @@ class Query : public QObject
     Q_OBJECT
 
 public:
-    static const QString ListingSql;
-    static const QString SearchSql; // its one parameter, ?1, is the LIKE pattern
-    // The same search for a pattern longer than SQLite lets LIKE take (see LongLike.h).
-    static const QString LongSearchSql;
-
     explicit Query(Connection &connection, QObject *parent = nullptr);
     ~Query() override;
 
-    // The statement must yield rows of tbl_Data (its column AZ among them). It is changed only
-    // while the query is closed; setting it on an open query throws std::logic_error.
-    QString sql() const { return m_sql; }
-    void setSql(const QString &sql);
-    // The statement's parameters, ?1 first; std::nullopt binds SQL NULL.
-    void setParams(std::vector<std::optional<QString>> params);
+    // The statement the query runs: the listing of every poem until a search replaces it.
+    QString sql() const;
 
     // Runs the statement and makes the first row current. Throws Error when it cannot be run;
     // the query then stays closed. Does nothing on an open query.
@@ -64,10 +55,11 @@ public:
     // Makes `row` current, as the list does when the user picks a row.
     void moveTo(int row);
 
-    // CIM of any row, and CIM and VERS of the current row; empty where there is no such row.
-    QString title(int row) const noexcept;
-    QString currentTitle() const noexcept { return title(m_current); }
-    QString currentText() const noexcept;
+    // CIM of any row, and CIM and VERS of the current row; empty where there is no such row
+    // (or the row has gone from the file). Throws Error when the file cannot be read.
+    QString title(int row) const;
+    QString currentTitle() const { return title(m_current); }
+    QString currentText() const;
 
 signals:
     // Opened or closed: every view redraws from scratch.
@@ -77,14 +69,17 @@ signals:
     void scrolled(int previousRow, int row);
 
 private:
-    QString column(const char *name, int row) const noexcept;
+    enum class Kind { Listing, Search, LongSearch };
+
+    void openAs(Kind kind, std::optional<QString> pattern);
+    QString column(const char *name, int row) const;
     void scrollTo(int row, bool bof, bool eof);
     bool openGaplessListing();
     qint64 key(int row) const;
 
     Connection &m_connection;
-    QString m_sql;
-    std::vector<std::optional<QString>> m_params;
+    Kind m_kind = Kind::Listing;
+    std::optional<QString> m_pattern; // the search's LIKE pattern; none binds NULL
     bool m_active = false;
     std::vector<qint64> m_keys; // empty when the rows are m_firstKey, m_firstKey + 1, ...
     qint64 m_firstKey = 0;

@@ -23,10 +23,10 @@ void Database::Closer::operator()(sqlite3 *db) const noexcept
     sqlite3_close_v2(db);
 }
 
-Database::Database(const QString &path, int flags)
+Database::Database(const QString &path, int flags, const char *vfs)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, vfs);
     m_db.reset(db); // sqlite3_open_v2 hands out a handle even on failure; it must be closed
     if (rc != SQLITE_OK)
         check(db, rc);

@@ -31,7 +31,8 @@ private:
 class Database
 {
 public:
-    Database(const QString &path, int flags);
+    // `vfs` names the SQLite file system to open it with; null for SQLite's default.
+    Database(const QString &path, int flags, const char *vfs = nullptr);
 
     sqlite3 *handle() const noexcept { return m_db.get(); }
 

@@ -1,22 +1,43 @@
 #include "WorkingCopy.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <io.h>
 #endif
 
 namespace store {
 
 namespace {
+
+#ifdef Q_OS_UNIX
+auto writeFile(int fd, const char *bytes, qint64 size)
+{
+    return ::write(fd, bytes, size_t(size));
+}
+int closeFile(int fd)
+{
+    return ::close(fd);
+}
+#else
+auto writeFile(int fd, const char *bytes, qint64 size)
+{
+    return ::_write(fd, bytes, unsigned(std::min<qint64>(size, 1 << 30)));
+}
+int closeFile(int fd)
+{
+    return ::_close(fd);
+}
+#endif
 
 // On Linux a built-in image is part of the executable file: the kernel copies it from there to
 // the working copy directly, without faulting 200 MB of mapped pages into the process. Finds
@@ -76,10 +97,75 @@ bool copyFromMappedFile(const uchar *bytes, qint64 size, int target)
     return false;
 }
 
+// A file being written under a temporary name: closed, and removed unless it was kept.
+class TemporaryFile
+{
+public:
+    TemporaryFile(const Folder &folder, QString name, int fd)
+        : m_folder(folder), m_name(std::move(name)), m_fd(fd)
+    {
+    }
+    ~TemporaryFile()
+    {
+        if (m_fd >= 0)
+            closeFile(m_fd);
+        if (!m_kept)
+            m_folder.remove(m_name);
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    int fd() const { return m_fd; }
+    QString name() const { return m_name; }
+    // Closes the file; false when the last of its bytes could not be written.
+    bool close()
+    {
+        const bool closed = closeFile(m_fd) == 0;
+        m_fd = -1;
+        return closed;
+    }
+    void keep() { m_kept = true; }
+
+private:
+    const Folder &m_folder;
+    QString m_name;
+    int m_fd;
+    bool m_kept = false;
+};
+
+TemporaryFile createTemporary(const Folder &folder)
+{
+    const QString prefix = QLatin1String(WorkingCopy::FileName) + QLatin1Char('.');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = prefix
+                + QString::number(QRandomGenerator::global()->bounded(1 << 30), 36);
+        const int fd = folder.createNew(name);
+        if (fd >= 0)
+            return TemporaryFile(folder, name, fd);
+        if (errno != EEXIST)
+            break;
+    }
+    throw WriteError("cannot create a file in the working folder: "
+                     + std::string(std::strerror(errno)));
+}
+
+void writeAll(const TemporaryFile &file, const char *bytes, qint64 size)
+{
+    while (size > 0) {
+        const auto done = writeFile(file.fd(), bytes, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            throw WriteError("cannot write " + file.name().toStdString() + ": "
+                             + std::strerror(errno));
+        bytes += done;
+        size -= done;
+    }
+}
+
 } // namespace
 
-WorkingCopy::WorkingCopy(const QString &folder)
-    : m_path(QDir::toNativeSeparators(QDir(folder).filePath(QLatin1String(FileName))))
+WorkingCopy::WorkingCopy(Folder folder) : m_folder(std::move(folder))
 {
 }
 
@@ -89,24 +175,16 @@ void WorkingCopy::write(const QString &imagePath) const
     if (!image.open(QIODevice::ReadOnly))
         throw ImageError("cannot open the data image " + imagePath.toStdString());
 
-    QTemporaryFile copy(m_path + QLatin1String(".XXXXXX"));
-    if (!copy.open())
-        throw WriteError("cannot create " + copy.fileTemplate().toStdString() + ": "
-                         + copy.errorString().toStdString());
-
-    const auto put = [&copy](const char *bytes, qint64 size) {
-        if (copy.write(bytes, size) != size)
-            throw WriteError("cannot write " + copy.fileName().toStdString() + ": "
-                             + copy.errorString().toStdString());
-    };
+    TemporaryFile copy = createTemporary(m_folder);
     constexpr qint64 Chunk = 8 << 20;
     const qint64 size = image.size();
     if (const uchar *mapped = size > 0 ? image.map(0, size) : nullptr) {
         // A built-in image lies in the executable's memory: written out from there, without a
         // copy in between.
-        if (!copyFromMappedFile(mapped, size, copy.handle())) {
+        if (!copyFromMappedFile(mapped, size, copy.fd())) {
             for (qint64 done = 0; done < size; done += Chunk)
-                put(reinterpret_cast<const char *>(mapped) + done, std::min(Chunk, size - done));
+                writeAll(copy, reinterpret_cast<const char *>(mapped) + done,
+                         std::min(Chunk, size - done));
         }
     } else {
         // Read in pieces, so that a large image is never held in memory twice.
@@ -117,29 +195,25 @@ void WorkingCopy::write(const QString &imagePath) const
                 throw ImageError("cannot read the data image " + imagePath.toStdString());
             if (got == 0)
                 break;
-            put(buffer.constData(), got);
+            writeAll(copy, buffer.constData(), got);
         }
     }
-    if (!copy.flush())
-        throw WriteError("cannot write " + copy.fileName().toStdString() + ": "
-                         + copy.errorString().toStdString());
-    copy.close();
-
-    std::error_code error;
-    std::filesystem::rename(copy.fileName().toStdU16String(), m_path.toStdU16String(), error);
-    if (error)
-        throw WriteError("cannot replace " + m_path.toStdString() + ": " + error.message());
-    copy.setAutoRemove(false); // it has become the working copy
+    if (!copy.close())
+        throw WriteError("cannot write " + copy.name().toStdString() + ": "
+                         + std::strerror(errno));
+    if (!m_folder.rename(copy.name(), QLatin1String(FileName)))
+        throw WriteError("cannot replace " + std::string(FileName) + ": " + std::strerror(errno));
+    copy.keep(); // it has become the working copy
 }
 
 bool WorkingCopy::exists() const
 {
-    return QFileInfo::exists(m_path);
+    return m_folder.exists(QLatin1String(FileName));
 }
 
 void WorkingCopy::remove() const noexcept
 {
-    QFile::remove(m_path);
+    m_folder.remove(QLatin1String(FileName));
 }
 
 } // namespace store

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Folder.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -19,19 +21,22 @@ class WriteError : public std::runtime_error
 };
 
 // The throw-away copy of the data image that the program opens for one run. It lives in the
-// folder it is given (the process's current folder, not the executable's) and is deleted again
-// at exit.
+// folder it is given (the process's current folder, not the executable's), held open for the
+// run, and is deleted again at exit.
 class WorkingCopy
 {
 public:
     static constexpr const char *FileName = "Pelmaro.db";
 
-    explicit WorkingCopy(const QString &folder);
+    explicit WorkingCopy(Folder folder);
+    explicit WorkingCopy(const QString &folder) : WorkingCopy(Folder(folder)) { }
 
-    QString path() const { return m_path; }
+    // The path through which SQLite (with Folder::sqliteVfs()) and Qt reach the copy in its
+    // folder, whatever has become of the folder's name.
+    QString path() const { return m_folder.pathOf(QLatin1String(FileName)); }
 
     // Writes `imagePath` (a file or a Qt resource) out byte for byte. The bytes go to a temporary
-    // file in the same folder that is then renamed over the path, so a failed write leaves no
+    // file in the same folder that is then renamed over the copy, so a failed write leaves no
     // half-written file and a symbolic link at the path is replaced, not followed.
     // Throws ImageError or WriteError.
     void write(const QString &imagePath) const;
@@ -42,7 +47,7 @@ public:
     void remove() const noexcept;
 
 private:
-    QString m_path;
+    Folder m_folder;
 };
 
 } // namespace store

@@ -76,10 +76,9 @@ Product testProduct(const QString &image)
 
 Reader::Reader(const Product &product)
     : form(std::make_unique<TForm1>(shell, product)),
-      detail(new TForm2(form->dataSource(), form.get()))
+      detail(form->detailWindow())
 {
     shell.clock = QDateTime(QDate(2026, 12, 15), QTime(9, 8, 7));
-    form->setDetailWindow(detail);
 }
 
 void Reader::start()

@@ -1,4 +1,4 @@
-#include "Hints.h"
+#include "HintTracker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -81,7 +82,19 @@ void HintTracker::updateFromPointer()
     // An open menu owns the hint: it shows the highlighted item's.
     if (QApplication::activePopupWidget())
         return;
-    setCurrent(hintOf(QApplication::widgetAt(QCursor::pos())));
+    QWidget *widget = QApplication::widgetAt(QCursor::pos());
+    if (widget && qobject_cast<QMessageBox *>(widget->window()))
+        return;
+    if (widget == m_underPointer)
+        return;
+    m_underPointer = widget;
+    setCurrent(hintOf(widget));
+}
+
+void HintTracker::settle()
+{
+    m_underPointer = QApplication::widgetAt(QCursor::pos());
+    m_current.clear();
 }
 
 void HintTracker::setCurrent(const QString &hint)
