@@ -51,6 +51,9 @@ void ClickableLabel::paintEvent(QPaintEvent *event)
     // Around the text, where the eye already is, not around the whole wide label.
     QStyleOptionFocusRect frame;
     frame.initFrom(this);
+    // Only the keyboard brings a link the focus, so the frame is always wanted; some styles
+    // draw it only after a Tab.
+    frame.state |= QStyle::State_KeyboardFocusChange;
     const QRect text = fontMetrics().boundingRect(contentsRect(), int(alignment()), this->text());
     frame.rect = text.adjusted(-2, 0, 2, 0) & rect();
     QPainter painter(this);

@@ -20,6 +20,7 @@ private slots:
     void builtSettingsAreWellFormed();
     void reachedByTabAndMenuWithoutTouchingTheList();
     void unansweredAddressShowsNothing();
+    void linksOpenFromTheKeyboard();
 };
 
 void TestAboutPage::cardShowsTheMakersData()
@@ -129,15 +130,52 @@ void TestAboutPage::reachedByTabAndMenuWithoutTouchingTheList()
     QCOMPARE(reader.find<QLabel>("Label12")->text(), QString("22"));
 }
 
+// No program may take the address: that is the desktop's business. The address reaches the
+// desktop, and the program itself shows nothing.
 void TestAboutPage::unansweredAddressShowsNothing()
 {
-    // The desktop's own shell, on a platform where no program takes the address.
-    DesktopShell desktop;
-    desktop.open(QUrl("mailto:senki@example.com"));
-    desktop.open(QUrl("http://example.com/"));
+    Reader reader;
+    reader.start();
+    reader.find<QAction>("Bemutatkozs1")->trigger();
+    QTest::mouseClick(reader.find<QLabel>("Label5"), Qt::LeftButton);
+    QCOMPARE(reader.shell.opened, QList<QUrl>{QUrl("mailto:kiss.anna@pelda.example")});
+    QVERIFY(reader.shell.informed.isEmpty() && reader.shell.errors.isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
-    for (const QWidget *window : QApplication::topLevelWidgets())
-        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+}
+
+// Tab goes from link to link with a focus frame around the text; Return, Enter and Space open
+// the focused one through the same handler as a click.
+void TestAboutPage::linksOpenFromTheKeyboard()
+{
+    Reader reader;
+    reader.start();
+    QApplication::setActiveWindow(reader.form.get());
+    reader.find<QAction>("Bemutatkozs1")->trigger(); // the keyboard is on the first link
+    auto *first = reader.find<QLabel>("Label5");
+    QCOMPARE(reader.form->focusWidget(), first);
+    const QImage unfocused = [&] {
+        reader.find<QLabel>("Label6")->setFocus();
+        return first->grab().toImage();
+    }();
+    first->setFocus();
+    QTRY_VERIFY(first->hasFocus());
+    QVERIFY(first->grab().toImage() != unfocused); // the focus frame
+
+    const QList<QPair<int, QString>> steps = {
+        {Qt::Key_Return, "mailto:kiss.anna@pelda.example"},
+        {Qt::Key_Tab, ""},
+        {Qt::Key_Space, "http://egy.example/"},
+        {Qt::Key_Tab, ""},
+        {Qt::Key_Enter, "http://ketto.example/"},
+    };
+    QList<QUrl> expected;
+    for (const auto &[key, address] : steps) {
+        QTest::keyClick(reader.form->focusWidget(), Qt::Key(key));
+        if (!address.isEmpty())
+            expected << QUrl(address);
+        QCOMPARE(reader.shell.opened, expected);
+    }
+    QCOMPARE(reader.form->focusWidget()->objectName(), QString("Label7"));
 }
 
 QTEST_MAIN(TestAboutPage)

@@ -3,6 +3,7 @@
 
 #include "RecordNavigator.h"
 #include "TestSupport.h"
+#include "store/Sqlite.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -12,7 +13,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -52,6 +57,8 @@ private slots:
     void emptyResultShowsNothing();
     void showsTheTextAsStored();
     void navigatorHints();
+    void doubleClickOnASearchButtonOpensNothing();
+    void readWithTheKeyboard();
 };
 
 void TestDetailWindow::cleanup()
@@ -188,11 +195,17 @@ void TestDetailWindow::showsTheTextAsStored()
     QVERIFY(memo->isReadOnly());
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-    // Poem 1 has lines that begin with a tab; the database holds them with CR LF.
+    // Poem 1 has lines that begin with a tab; the database holds them with CR LF, and each
+    // shows as a line of its own.
     QString stored = poemFile(1);
     stored.chop(1); // the file's last line end
     QVERIFY(stored.contains("\n\t"));
+    store::Statement text(store::Database(reader.workingCopy(), SQLITE_OPEN_READONLY),
+                          "SELECT VERS FROM tbl_Data WHERE AZ = 1");
+    QVERIFY(text.step());
+    QCOMPARE(text.columnText(0), QString(stored).replace("\n", "\r\n"));
     QCOMPARE(memo->toPlainText(), stored);
+    QCOMPARE(memo->document()->blockCount(), stored.count('\n') + 1);
 
     // The long title wraps within the label, and the label holds both lines.
     reader.inDetail<QToolButton>("DBNavigator1Next")->click();
@@ -221,6 +234,67 @@ void TestDetailWindow::navigatorHints()
         QCOMPARE(HintTracker::hintOf(button), hint + " !");
         QCOMPARE(button->accessibleName(), hint);
     }
+}
+
+// People double-click buttons out of habit: the second click of a double-click on "Keresés
+// indítása" lands on the list that the first one showed, and must not open a poem.
+void TestDetailWindow::doubleClickOnASearchButtonOpensNothing()
+{
+    Reader reader;
+    reader.start();
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    auto *search = reader.find<QPushButton>("BitBtn1");
+    reader.find<QAction>("Keress1")->trigger();
+    bool opened = false;
+    whenModal(reader.detail, [&] { opened = true; });
+
+    const QPoint point =
+            grid->viewport()->mapFromGlobal(search->mapToGlobal(search->rect().center()));
+    QTest::mouseClick(search, Qt::LeftButton);
+    QCOMPARE(reader.find<QTabWidget>("PageControl1")->currentIndex(), 0);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, point);
+    QVERIFY(!opened);
+    QCOMPARE(grid->currentIndex(), grid->indexAt(point)); // only a click on the list
+}
+
+// Enter on the list opens the current poem as a double-click does; the text takes the keyboard
+// with a caret for reading, Tab goes on to the navigator, and Esc closes the window.
+void TestDetailWindow::readWithTheKeyboard()
+{
+    Reader reader;
+    reader.start();
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+
+    QString title, focused, afterTab, line;
+    bool modal = false;
+    whenModal(reader.detail, [&] {
+        modal = reader.detail->isModal();
+        title = reader.inDetail<QLabel>("Label1")->text();
+        auto *memo = reader.inDetail<QPlainTextEdit>("Memo1");
+        focused = reader.detail->focusWidget()->objectName();
+        QTest::keyClick(memo, Qt::Key_Down);
+        QTest::keyClick(memo, Qt::Key_Down);
+        QTest::keyClick(memo, Qt::Key_End, Qt::ShiftModifier);
+        line = memo->textCursor().selectedText();
+        QTest::keyClick(memo, Qt::Key_Tab);
+        afterTab = reader.detail->focusWidget()->objectName();
+        QTest::keyClick(reader.detail->focusWidget(), Qt::Key_Escape);
+        QVERIFY(!reader.detail->isVisible());
+    });
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(modal);
+    QCOMPARE(title, QString("ŐSZI ÉNEK"));
+    QCOMPARE(focused, QString("Memo1"));
+    QCOMPARE(line, QString("Rézszínű lett a domb, a szőlő")); // past the empty line
+    QCOMPARE(afterTab, QString("DBNavigator1First"));
+
+    // Keypad Enter does the same.
+    bool again = false;
+    whenModal(reader.detail, [&] { again = true; });
+    QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(again);
 }
 
 QTEST_MAIN(TestDetailWindow)

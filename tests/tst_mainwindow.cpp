@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "store/Query.h"
 
+#include "ImageWriter.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -11,10 +13,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+
+#include <tuple>
 
 #include <sqlite3.h>
 
@@ -47,6 +55,12 @@ private slots:
     void onlyLinkLabelsShowTooltips();
     void clockShowsLocalDateAndTime_data();
     void clockShowsLocalDateAndTime();
+    void clientAreaAndStatusPanels();
+    void listShowsNoSelectionColourWithoutFocus();
+    void keysSwitchPagesFromAnywhere_data();
+    void keysSwitchPagesFromAnywhere();
+    void controlsAreNamedAndDescribed();
+    void failedReadsAreReportedOncePerAction();
 };
 
 void TestMainWindow::startUpShowsTheWholeList()
@@ -184,6 +198,13 @@ void TestMainWindow::listFollowsKeysAndHeadingDoesNotSort()
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(grid->currentIndex().row(), 21);
     QCOMPARE(grid->model()->headerData(21, Qt::Vertical).toString(), QString("▶"));
+    // The indicator leaves the row it was on: both rows are redrawn.
+    QSignalSpy redrawn(grid->model(), &QAbstractItemModel::headerDataChanged);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(redrawn.size(), 2);
+    QCOMPARE(redrawn[0], QVariantList({QVariant::fromValue(Qt::Vertical), 21, 21}));
+    QCOMPARE(redrawn[1], QVariantList({QVariant::fromValue(Qt::Vertical), 20, 20}));
+    QTest::keyClick(grid, Qt::Key_Down);
 
     QHeaderView *heading = grid->horizontalHeader();
     QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
@@ -199,11 +220,13 @@ void TestMainWindow::pageCommands()
     Reader reader;
     reader.start();
     auto *pages = reader.find<QTabWidget>("PageControl1");
-    const QList<QPair<QString, int>> commands = {
-        {"Keress1", 1}, {"Bemutatkozs1", 2}, {"Lexikon1", 0}};
-    for (const auto &[name, page] : commands) {
+    // A page chosen from the menu gives the keyboard to its first control.
+    const QList<std::tuple<QString, int, QString>> commands = {
+        {"Keress1", 1, "Edit1"}, {"Bemutatkozs1", 2, "Label5"}, {"Lexikon1", 0, "DBGrid1"}};
+    for (const auto &[name, page, first] : commands) {
         reader.find<QAction>(name)->trigger();
         QCOMPARE(pages->currentIndex(), page);
+        QCOMPARE(reader.form->focusWidget()->objectName(), first);
     }
     QCOMPARE(pages->tabText(0), QString("Lexikon"));
     QCOMPARE(pages->tabText(1), QString("Keresés"));
@@ -224,7 +247,7 @@ void TestMainWindow::hintsReachTheStatusBar()
     reader.form->close();
     QCOMPARE(panel(reader, 0), ExitPrompt);
     QTest::mouseMove(grid->viewport(), QPoint(60, 40));
-    QTest::qWait(50); // nothing is expected to change; a short wait shows that it does not
+    QCoreApplication::processEvents(); // the hint is looked at once the queue is empty
     QCOMPARE(panel(reader, 0), ExitPrompt);
 
     reader.find<QAction>("Keress1")->trigger();
@@ -247,6 +270,22 @@ void TestMainWindow::hintsReachTheStatusBar()
     }
     menu->hide();
     QCOMPARE(menu->menuAction()->statusTip(), QString("Kérem válasszon !"));
+
+    // "Kilépés" chosen from the menu and answered No, with the pointer back over the list:
+    // the bar stays empty while the pointer stays there.
+    reader.find<QAction>("Lexikon1")->trigger();
+    QTest::mouseMove(grid->viewport(), QPoint(50, 30));
+    QTRY_COMPARE(panel(reader, 0), QString("Dupla klikk: aktuális tétel megtekintése."));
+    menu->popup(reader.form->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(reader.find<QAction>("Kilps1"));
+    QTRY_COMPARE(panel(reader, 0), QString("Program hasznáéatának befejezése !"));
+    menu->hide();
+    reader.shell.answers = {false};
+    reader.find<QAction>("Kilps1")->trigger();
+    QTest::mouseMove(grid->viewport(), QPoint(70, 50));
+    QCoreApplication::processEvents();
+    QCOMPARE(panel(reader, 0), QString());
 }
 
 void TestMainWindow::onlyLinkLabelsShowTooltips()
@@ -277,12 +316,171 @@ void TestMainWindow::clockShowsLocalDateAndTime()
     QFETCH(QString, expected);
     QLocale::setDefault(locale);
     Reader reader;
+    auto *timer = reader.find<QTimer>("Timer1");
+    QCOMPARE(timer->interval(), 1000);
+    QVERIFY(timer->isActive());
     QCOMPARE(panel(reader, 1), QString()); // empty until the first tick
     reader.start();
-    QTRY_COMPARE_WITH_TIMEOUT(panel(reader, 1), expected, 3000);
+    const auto tick = [timer] {
+        QTimerEvent event(timer->timerId());
+        QCoreApplication::sendEvent(timer, &event);
+    };
+    tick();
+    QCOMPARE(panel(reader, 1), expected);
     reader.shell.clock = reader.shell.clock.addSecs(1);
-    QTRY_VERIFY_WITH_TIMEOUT(panel(reader, 1) != expected, 3000);
+    tick();
+    QVERIFY(panel(reader, 1) != expected);
     QLocale::setDefault(QLocale::system());
+}
+
+void TestMainWindow::clientAreaAndStatusPanels()
+{
+    Reader reader;
+    reader.start();
+    const int menuBar = reader.form->menuBar()->height();
+    QCOMPARE(reader.form->size(), QSize(702, menuBar + 549));
+    QCOMPARE(reader.find<QStatusBar>("StatusBar1")->geometry(), QRect(0, menuBar + 530, 702, 19));
+    QCOMPARE(reader.find<QLabel>("StatusPanel0")->geometry(), QRect(0, 0, 500, 19));
+    QCOMPARE(reader.find<QLabel>("StatusPanel1")->geometry(), QRect(500, 0, 200, 19));
+    QCOMPARE(reader.find<QTabWidget>("PageControl1")->geometry(), QRect(8, 8, 681, 514));
+}
+
+// Without the focus only the row indicator marks the current row: the row is painted like any
+// other. With the focus, the current cell shows the selection colour.
+void TestMainWindow::listShowsNoSelectionColourWithoutFocus()
+{
+    Reader reader;
+    reader.start();
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    reader.find<QLineEdit>("Edit1")->setFocus();
+    QVERIFY(!grid->hasFocus());
+    // Past the end of the title, on the cell's background.
+    const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+    const QPoint background(cell.right() - 10, cell.center().y());
+    const auto colourAt = [grid, background] {
+        return grid->viewport()->grab().toImage().pixelColor(background);
+    };
+    QCOMPARE(colourAt(), grid->palette().color(QPalette::Inactive, QPalette::Base));
+
+    QApplication::setActiveWindow(reader.form.get());
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    QVERIFY(colourAt() != grid->palette().color(QPalette::Active, QPalette::Base));
+}
+
+void TestMainWindow::keysSwitchPagesFromAnywhere_data()
+{
+    QTest::addColumn<QString>("from"); // the control that has the keyboard
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("focused");
+
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("Ctrl+Tab in the list") << "DBGrid1" << int(Qt::Key_Tab) << ctrl << 1 << "Edit1";
+    QTest::newRow("Ctrl+Shift+Tab in the list")
+            << "DBGrid1" << int(Qt::Key_Backtab) << int(ctrl | Qt::ShiftModifier) << 2 << "Label5";
+    QTest::newRow("Ctrl+Page Down in the list")
+            << "DBGrid1" << int(Qt::Key_PageDown) << ctrl << 1 << "Edit1";
+    QTest::newRow("Ctrl+Page Up in the list")
+            << "DBGrid1" << int(Qt::Key_PageUp) << ctrl << 2 << "Label5";
+    QTest::newRow("Ctrl+Tab in the phrase box")
+            << "Edit1" << int(Qt::Key_Tab) << ctrl << 2 << "Label5";
+    QTest::newRow("Ctrl+Tab on the last page: the first")
+            << "Label9" << int(Qt::Key_Tab) << ctrl << 0 << "DBGrid1";
+}
+
+void TestMainWindow::keysSwitchPagesFromAnywhere()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, page);
+    QFETCH(QString, focused);
+
+    Reader reader;
+    reader.start();
+    auto *pages = reader.find<QTabWidget>("PageControl1");
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    auto *control = reader.find<QWidget>(from);
+    pages->setCurrentWidget(control->parentWidget());
+    control->setFocus();
+
+    QTest::keyClick(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(pages->currentIndex(), page);
+    QCOMPARE(reader.form->focusWidget()->objectName(), focused);
+    QCOMPARE(grid->currentIndex().row(), 0); // the list's current row did not move
+
+    // F10 opens the menu, from wherever the keyboard is.
+    QTest::keyClick(reader.form->focusWidget(), Qt::Key_F10);
+    auto *menu = reader.find<QMenu>("Lehetsgek1");
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+}
+
+// What a screen reader says of the controls: a Hungarian name, the hint as the description,
+// and the captions as the labels of the controls they stand before.
+void TestMainWindow::controlsAreNamedAndDescribed()
+{
+    Reader reader;
+    for (QWidget *window : {static_cast<QWidget *>(reader.form.get()),
+                            static_cast<QWidget *>(reader.detail)}) {
+        for (const QWidget *widget : window->findChildren<QWidget *>()) {
+            if (!widget->statusTip().isEmpty())
+                QCOMPARE(widget->accessibleDescription(), widget->statusTip());
+        }
+    }
+    QCOMPARE(reader.find<QTableView>("DBGrid1")->accessibleName(), QString("Versek címei"));
+    QCOMPARE(reader.find<QLabel>("Label10")->buddy(), reader.find<QWidget>("Edit1"));
+    QCOMPARE(reader.find<QLabel>("Label11")->buddy(), reader.find<QWidget>("Label12"));
+    QCOMPARE(reader.inDetail<QWidget>("Memo1")->accessibleName(), QString("Vers szövege"));
+    for (const char *link : {"Label5", "Label6", "Label7", "Label8", "Label9"})
+        QCOMPARE(reader.find<QWidget>(link)->focusPolicy(), Qt::TabFocus);
+}
+
+// A working copy damaged under the running program: each action that reads it reports the
+// failure once, however many cells fail, and Reset and exit still work.
+void TestMainWindow::failedReadsAreReportedOncePerAction()
+{
+    // More poems than the connection keeps pages in its cache, each on a page of its own.
+    QTemporaryDir images;
+    const QString image = images.filePath("big.db");
+    {
+        store::Database db(image, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        db.exec(CreateTableSql);
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                "INSERT INTO tbl_Data (CIM, VERS) SELECT 'Vers ' || i, printf('%.3900c', 'a') "
+                "FROM n");
+    }
+    Reader reader(testProduct(image));
+    reader.start();
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    QCOMPARE(grid->model()->rowCount(), 1200);
+    QVERIFY(QFile::resize(reader.workingCopy(), 4096)); // all but the first page gone
+
+    // Rows the cache no longer holds: every title on screen and the poem's text fail.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(300, 0));
+    grid->viewport()->grab();
+    QTRY_COMPARE(reader.shell.errors.size(), 1);
+    QCOMPARE(grid->model()->index(300, 0).data().toString(), QString());
+    QCOMPARE(reader.inDetail<QLabel>("Label1")->text(), QString());
+    grid->viewport()->grab(); // painting again is no new action
+    QCoreApplication::processEvents();
+    QCOMPARE(reader.shell.errors.size(), 1);
+
+    QTest::keyClick(grid, Qt::Key_Down);
+    grid->viewport()->grab();
+    QTRY_COMPARE(reader.shell.errors.size(), 2);
+
+    reader.find<QPushButton>("BitBtn1")->click(); // the search cannot run: reported at once
+    QCOMPARE(reader.shell.errors.size(), 3);
+    QCOMPARE(reader.find<QLabel>("Label12")->text(), QString("0"));
+    QCOMPARE(grid->model()->rowCount(), 0);
+
+    reader.shell.answers = {true};
+    QVERIFY(reader.form->close());
+    QVERIFY(!QFile::exists(reader.workingCopy()));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "store/Sqlite.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,9 @@ private slots:
     void searchListsTheHits();
     void resetBringsBackTheCollection();
     void enterStartsNothing();
+    void keysOnAFocusedButtonStartIt_data();
+    void keysOnAFocusedButtonStartIt();
+    void phraseOfAnyLength();
     void failingStatementIsReportedOnce();
 };
 
@@ -128,6 +132,59 @@ void TestSearch::enterStartsNothing()
     page.search->setFocus();
     QTest::keyClick(page.search, Qt::Key_Space);
     QCOMPARE(page.counter->text(), QString::number(duna.poems.size()));
+}
+
+void TestSearch::keysOnAFocusedButtonStartIt_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("count");
+
+    const int duna = int(shippedSearch("a capitalized word").poems.size());
+    QTest::newRow("search, Return") << "BitBtn1" << int(Qt::Key_Return) << duna;
+    QTest::newRow("search, keypad Enter") << "BitBtn1" << int(Qt::Key_Enter) << duna;
+    QTest::newRow("search, Space") << "BitBtn1" << int(Qt::Key_Space) << duna;
+    QTest::newRow("reset, Return") << "BitBtn2" << int(Qt::Key_Return) << 22;
+}
+
+// The keyboard then goes on in the list, where a screen reader tells how many rows it has.
+void TestSearch::keysOnAFocusedButtonStartIt()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, count);
+
+    Reader reader;
+    reader.start();
+    SearchPage page(reader);
+    reader.find<QAction>("Keress1")->trigger();
+    page.edit->setText(shippedSearch("a capitalized word").phrase);
+    auto *focused = reader.find<QPushButton>(button);
+    focused->setFocus();
+    QTest::keyClick(focused, Qt::Key(key),
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_COMPARE(page.pages->currentIndex(), 0);
+    QCOMPARE(page.counter->text(), QString::number(count));
+    QCOMPARE(reader.form->focusWidget(), page.grid);
+}
+
+// Typed or pasted, a phrase is searched for whole, however long: cut to the text box's usual
+// limit, this one would be a run of "%" alone and find every poem.
+void TestSearch::phraseOfAnyLength()
+{
+    Reader reader;
+    reader.start();
+    SearchPage page(reader);
+    reader.find<QAction>("Keress1")->trigger();
+    const QString phrase = QString(40000, '%') + "nincs ilyen";
+    QGuiApplication::clipboard()->setText(phrase);
+    page.edit->paste();
+    QCOMPARE(page.edit->text().size(), phrase.size());
+    QTest::keyClicks(page.edit, " sem");
+    QCOMPARE(page.edit->text(), phrase + " sem");
+
+    page.search->click();
+    QCOMPARE(page.counter->text(), QString("0"));
 }
 
 void TestSearch::failingStatementIsReportedOnce()

@@ -89,7 +89,7 @@ void Reader::start()
 
 void whenModal(QWidget *window, std::function<void()> act)
 {
-    auto *poll = new QTimer;
+    auto *poll = new QTimer(window); // goes with the window if it never became modal
     QObject::connect(poll, &QTimer::timeout, poll, [poll, window, act] {
         if (QApplication::activeModalWidget() != window)
             return;
