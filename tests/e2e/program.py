@@ -104,7 +104,7 @@ def centre(node):
 class Program:
     """One run of the executable in folder cwd."""
 
-    def __init__(self, desktop, executable, cwd, log, path_prefix=None):
+    def __init__(self, desktop, executable, cwd, log, path_prefix=None, preexec=None):
         self.desktop = desktop
         self.executable = executable
         self.cwd = cwd
@@ -113,14 +113,20 @@ class Program:
             env["PATH"] = path_prefix + os.pathsep + env.get("PATH", "")
         self.env = env
         self.log_path = log  # the program's own output, outside the folder it works in
+        self.preexec = preexec  # run in the child before the program: limits, a folder
         self.process = None
         self._app = None
 
     def start(self):
+        def prepare():
+            die_with_parent()
+            if self.preexec:
+                self.preexec()
+
         with open(self.log_path, "ab") as log:
             self.process = subprocess.Popen([self.executable], cwd=self.cwd, env=self.env,
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                            start_new_session=True, preexec_fn=die_with_parent)
+                                            start_new_session=True, preexec_fn=prepare)
         return self
 
     @property

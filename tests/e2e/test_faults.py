@@ -1,7 +1,10 @@
 """Faults around the working copy: nothing of the user's is lost, nothing of ours left behind."""
 
 import os
+import resource
+import signal
 import subprocess
+import time
 
 import pytest
 
@@ -172,4 +175,110 @@ def test_two_programs_in_one_folder_both_work_and_leave_nothing(launch, tmp_path
     second.search(csend.phrase)
     poll(lambda: second.listing() == listing(csend, poems), "the second program still searching")
     exit_with_yes(second)
+    assert os.listdir(folder) == []
+
+
+def open_folder(path, parts=()):
+    """A descriptor of path/parts..., reached one level at a time (the whole may be too long
+    for one path)."""
+    fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+    for part in parts:
+        inner = os.open(part, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd = inner
+    return fd
+
+
+def listed(path, parts=()):
+    fd = open_folder(path, parts)
+    try:
+        return os.listdir(fd)
+    finally:
+        os.close(fd)
+
+
+FOLDERS = ["a name that is not UTF-8", "renamed while running", "deeper than PATH_MAX"]
+
+
+@pytest.mark.parametrize("kind", FOLDERS)
+def test_the_working_copy_lives_in_the_folder_whatever_its_name(launch, tmp_path, poems, kind):
+    folder, parts, preexec = tmp_path / "work", [], None
+    if kind == "a name that is not UTF-8":
+        folder = tmp_path / os.fsdecode("k\u00f6nyvt\u00e1r".encode("iso8859_2"))
+    folder.mkdir()
+    if kind == "deeper than PATH_MAX":
+        parts = ["m" * 200] * 25
+        fd = open_folder(folder)
+        for part in parts:
+            os.mkdir(part, dir_fd=fd)
+            fd, outer = os.open(part, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd), fd
+            os.close(outer)
+        os.close(fd)
+
+        def preexec():
+            for part in parts:
+                os.chdir(part)
+
+    program = launch(cwd=folder, preexec=preexec)
+    poll(lambda: program.titles() == [title for title, _ in poems], "the whole list")
+    assert listed(folder, parts) == ["Pelmaro.db"]
+    if kind == "renamed while running":
+        folder = folder.rename(tmp_path / "renamed")
+    exit_with_yes(program)
+    assert listed(folder, parts) == []
+
+
+# Ended from outside: at logout (SIGTERM), by Ctrl+C in a terminal (SIGINT), by a closed
+# terminal (SIGHUP), whatever window is open. Nobody is there to answer a question.
+ENDINGS = [
+    (signal.SIGTERM, "idle"),
+    (signal.SIGINT, "the exit question open"),
+    (signal.SIGHUP, "the detail window open"),
+]
+
+
+@pytest.mark.parametrize("sig, state", ENDINGS, ids=[f"{s.name}, {w}" for s, w in ENDINGS])
+def test_a_signal_ends_the_program_and_leaves_nothing(reader, sig, state):
+    if state == "the exit question open":
+        reader.close_window(MAIN_TITLE)
+        reader.message_box()
+    elif state == "the detail window open":
+        reader.double_click(reader.cell(0))
+        reader.detail_window()
+    assert os.listdir(reader.cwd) == ["Pelmaro.db"]
+    os.kill(reader.pid, sig)
+    assert reader.wait_exit() == -sig
+    assert os.listdir(reader.cwd) == []
+
+
+def test_losing_the_display_leaves_nothing(reader):
+    # The X server cuts the program's connection, as when the display goes away.
+    reader.desktop.run("xkill", "-id", reader.x_window(MAIN_TITLE))
+    assert reader.wait_exit() != 0
+    assert os.listdir(reader.cwd) == []
+
+
+def test_a_start_ended_early_leaves_nothing(launch, tmp_path):
+    # Ended at moments from before the first window to the middle of writing the copy.
+    for delay in (0.0, 0.02, 0.05, 0.1, 0.2, 0.4):
+        folder = tmp_path / f"after {delay}"
+        folder.mkdir()
+        program = launch(cwd=folder)
+        time.sleep(delay)
+        os.kill(program.pid, signal.SIGTERM)
+        assert program.wait_exit() == -signal.SIGTERM
+        assert os.listdir(folder) == [], f"left after {delay} s"
+
+
+def test_a_file_size_limit_is_a_write_failure(launch, tmp_path, image):
+    folder = tmp_path / "work"
+    folder.mkdir()
+    limit = len(image) // 2
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    program = launch(cwd=folder, preexec=limited)
+    only_message_then_exit(program, "Hiba történt - 2 !")
+    assert program.process.returncode == 0
     assert os.listdir(folder) == []
