@@ -207,8 +207,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     // Every press that reaches a widget passes here (its window saw it first, and sees the
     // second press of a double-click that the widget then gets as the double-click): a
-    // double-click opens the detail window only when its first click was on the grid too. A double-click on a search button, whose second
-    // click lands on the list that the first one showed, is only a click there.
+    // double-click opens the detail window only when its first click was on the grid too.
+    // A double-click on a search button, whose second click lands on the list that the first
+    // one showed, is only a click there.
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         m_pressedOnGrid = isGridPart(watched);
     } else if (event->type() == QEvent::MouseButtonDblClick && isGridPart(watched)) {
