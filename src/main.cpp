@@ -26,6 +26,8 @@ int main(int argc, char *argv[])
 #endif
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelmaro"));
+    // The desktop entry it is installed with, so that a desktop shows its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelmaro"));
     TerminationSignals terminationSignals;
 
     // Qt's own texts (the text boxes' context menus) in Hungarian; without the file they stay
