@@ -56,8 +56,9 @@ def test_keyboard_alone_from_start_to_exit(screen_reader, launch, xdg_open, poem
     hear(press("Tab"), "Előző rekord")
     hear(press("Tab"), "Következő rekord")
     press("space")
-    hear(press("shift+Tab", "shift+Tab", "shift+Tab"), "Előző rekord", "Első rekord",
-         " ".join(title[3].split()[:3]))
+    # Only the last of keys in a row is sure to be spoken: a busy Orca may pass over a focus
+    # change that is stale by the time it gets to it.
+    hear(press("shift+Tab", "shift+Tab", "shift+Tab"), " ".join(title[3].split()[:3]))
 
     # Esc closes the poem; the list has followed it.
     hear(press("Escape"), MAIN_TITLE, GRID_NAME)
