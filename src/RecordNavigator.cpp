@@ -9,45 +9,50 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+namespace {
+
+// Left to right: the hint's short and long part around a bar, the name, the picture, the move,
+// and whether the move goes towards the beginning.
+struct ButtonSpec
+{
+    const char *hint;
+    const char *name;
+    const char *picture;
+    void (store::Query::*move)();
+    bool backward;
+};
+
+const ButtonSpec Buttons[] = {
+    {"Első rekord|Első rekord !", "First", "first", &store::Query::moveFirst, true},
+    {"Előző rekord|Előző rekord !", "Prior", "prior", &store::Query::movePrior, true},
+    {"Következő rekord|Következő rekord !", "Next", "next", &store::Query::moveNext, false},
+    {"Utolsó rekord|Utolsó rekord !", "Last", "last", &store::Query::moveLast, false},
+};
+
+} // namespace
+
 RecordNavigator::RecordNavigator(QWidget *parent) : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_buttons = {
-        {addButton(QStringLiteral("Első rekord|Első rekord !"), QStringLiteral("First"),
-                   QStringLiteral("first")),
-         &store::Query::moveFirst},
-        {addButton(QStringLiteral("Előző rekord|Előző rekord !"), QStringLiteral("Prior"),
-                   QStringLiteral("prior")),
-         &store::Query::movePrior},
-        {addButton(QStringLiteral("Következő rekord|Következő rekord !"), QStringLiteral("Next"),
-                   QStringLiteral("next")),
-         &store::Query::moveNext},
-        {addButton(QStringLiteral("Utolsó rekord|Utolsó rekord !"), QStringLiteral("Last"),
-                   QStringLiteral("last")),
-         &store::Query::moveLast},
-    };
+    for (const ButtonSpec &spec : Buttons) {
+        const QString hint = QString::fromUtf8(spec.hint);
+        const QString shortHint = hint.section(QLatin1Char('|'), 0, 0);
+        const QString longHint = hint.section(QLatin1Char('|'), 1);
+        auto *button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("DBNavigator1") + QLatin1String(spec.name));
+        button->setIcon(twoStatePicture(QLatin1String(spec.picture)));
+        button->setToolTip(shortHint);
+        button->setStatusTip(longHint);
+        button->setAccessibleName(shortHint);
+        button->setAccessibleDescription(longHint);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        button->setFocusPolicy(Qt::TabFocus);
+        row->addWidget(button);
+        m_buttons.append({button, spec.move, spec.backward});
+    }
     updateButtons();
-}
-
-// `hint` is a short and a long part around a bar: the tooltip and the status bar's text.
-QToolButton *RecordNavigator::addButton(const QString &hint, const QString &name,
-                                        const QString &picture)
-{
-    auto *button = new QToolButton(this);
-    const QString shortHint = hint.section(QLatin1Char('|'), 0, 0);
-    const QString longHint = hint.section(QLatin1Char('|'), 1);
-    button->setObjectName(QStringLiteral("DBNavigator1") + name);
-    button->setIcon(twoStatePicture(picture));
-    button->setToolTip(shortHint);
-    button->setStatusTip(longHint);
-    button->setAccessibleName(shortHint);
-    button->setAccessibleDescription(longHint);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    button->setFocusPolicy(Qt::TabFocus);
-    layout()->addWidget(button);
-    return button;
 }
 
 void RecordNavigator::bind(store::DataSource &source, ErrorBoundary &boundary)
@@ -69,8 +74,8 @@ void RecordNavigator::updateButtons()
 {
     const store::Query *query = m_source ? &m_source->dataSet() : nullptr;
     const bool active = query && query->isActive();
-    const bool enabled[] = {active && !query->atBeginning(), active && !query->atBeginning(),
-                            active && !query->atEnd(), active && !query->atEnd()};
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i].button->setEnabled(enabled[i]);
+    for (const Button &button : std::as_const(m_buttons)) {
+        button.button->setEnabled(active
+                                  && !(button.backward ? query->atBeginning() : query->atEnd()));
+    }
 }

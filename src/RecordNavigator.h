@@ -28,9 +28,9 @@ private:
     {
         QToolButton *button;
         Move move;
+        bool backward; // towards the beginning: off while the result set is at its beginning
     };
 
-    QToolButton *addButton(const QString &hint, const QString &name, const QString &picture);
     void updateButtons();
 
     store::DataSource *m_source = nullptr;

@@ -339,7 +339,7 @@ void TForm1::removeWorkingCopy() const noexcept
         store::WorkingCopy(*m_folder).remove();
 }
 
-void TForm1::endNow() noexcept
+void TForm1::finishRun() noexcept
 {
     closeData();
     m_exitConfirmed = true;
@@ -357,8 +357,7 @@ void TForm1::FormClose(QCloseEvent *event)
         return;
     }
     m_hintPanel->clear();
-    closeData();
-    m_exitConfirmed = true;
+    finishRun();
     event->accept();
 }
 
@@ -366,8 +365,7 @@ void TForm1::Kilps1Click()
 {
     m_hintPanel->setText(ExitPrompt);
     if (m_shell.ask(this, ExitCaption, ExitQuestion)) {
-        closeData();
-        m_exitConfirmed = true; // the close that ending the program may bring asks nothing
+        finishRun(); // the close that ending the program may bring asks nothing
         m_shell.terminate();
     }
     // The pointer left the menu over some control; resting there, it brings no hint back.

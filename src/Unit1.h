@@ -35,9 +35,9 @@ public:
 
     // The detail window that a double-click on the list opens.
     TForm2 *detailWindow() const { return Form2; }
-    // Ends the run at once, without a question: the data are closed and the working copy is
-    // removed. For an end that nobody can answer for (a signal, a lost display).
-    void endNow() noexcept;
+    // Once the end is decided: closes the data and removes the working copy; a close of the
+    // window that follows asks nothing. Also for an end nobody can answer for (a signal).
+    void finishRun() noexcept;
     // Only removes the working copy: for an end that comes from outside the event loop.
     void removeWorkingCopy() const noexcept;
 

@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     QObject::connect(&terminationSignals, &TerminationSignals::received, &Form1,
                      [&Form1](int signal) {
                          // Nobody is there to answer a question: the end comes at once.
-                         Form1.endNow();
+                         Form1.finishRun();
                          TerminationSignals::endBy(signal);
                      });
     liveWindow = &Form1;

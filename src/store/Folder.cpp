@@ -24,7 +24,8 @@ namespace store {
 namespace {
 
 #ifdef Q_OS_LINUX
-const QString HeldFolderPrefix = QStringLiteral("/proc/self/fd/");
+// A folder held open is reached through its descriptor here.
+constexpr char HeldFolderPrefix[] = "/proc/self/fd/";
 #endif
 
 } // namespace
@@ -34,7 +35,9 @@ const QString HeldFolderPrefix = QStringLiteral("/proc/self/fd/");
 struct Folder::Handle
 {
     int fd = -1;
+#ifndef Q_OS_LINUX
     QString path; // where /proc is not there to reach the folder through its descriptor
+#endif
     ~Handle()
     {
         if (fd >= 0)
@@ -50,7 +53,9 @@ Folder::Folder(const QString &path)
 #else
     handle->fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
+#ifndef Q_OS_LINUX
     handle->path = QDir(path).absolutePath();
+#endif
     m_handle = std::move(handle);
 }
 
@@ -86,7 +91,8 @@ bool Folder::remove(const QString &name) const noexcept
 QString Folder::pathOf(const QString &name) const
 {
 #ifdef Q_OS_LINUX
-    return HeldFolderPrefix + QString::number(m_handle->fd) + QLatin1Char('/') + name;
+    return QLatin1String(HeldFolderPrefix) + QString::number(m_handle->fd) + QLatin1Char('/')
+            + name;
 #else
     return QDir(m_handle->path).filePath(name);
 #endif
@@ -157,7 +163,7 @@ const char *Folder::sqliteVfs()
         static const auto fullPathname = held.xFullPathname;
         held.zName = "pelmaro-held-folder";
         held.xFullPathname = [](sqlite3_vfs *vfs, const char *path, int size, char *out) {
-            if (std::strncmp(path, "/proc/self/fd/", 14) != 0)
+            if (std::strncmp(path, HeldFolderPrefix, sizeof HeldFolderPrefix - 1) != 0)
                 return fullPathname(vfs, path, size, out);
             if (int(std::strlen(path)) >= size)
                 return SQLITE_CANTOPEN;
