@@ -53,7 +53,7 @@ struct Reader
           titles(source, boundary)
     {
         workingCopy.write(image);
-        connection.setDatabase(workingCopy.path());
+        connection.setDatabase(workingCopy);
         connection.open();
         query.open();
     }
@@ -109,10 +109,11 @@ void registerAll(const QString &image, const QString &rare, const QString &commo
         // A copy of its own: the reader's connection holds its file locked.
         QTemporaryDir folder;
         const store::WorkingCopy copy(folder.path());
-        QFile::copy(reader.workingCopy.path(), copy.path());
+        QFile::copy(QDir(reader.folder.path()).filePath(store::WorkingCopy::FileName),
+                    QDir(folder.path()).filePath(store::WorkingCopy::FileName));
         for (auto _ : state) {
             store::Connection connection;
-            connection.setDatabase(copy.path());
+            connection.setDatabase(copy);
             connection.open();
         }
     });

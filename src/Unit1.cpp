@@ -3,7 +3,6 @@
 #include "Shell.h"
 #include "TwoStatePicture.h"
 #include "Unit2.h"
-#include "store/WorkingCopy.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
@@ -104,7 +103,8 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
     }
 
-    Form2 = new TForm2(DataSource1, m_boundary, this); // hidden until a title is opened
+    // Hidden until a title is opened.
+    Form2 = std::make_unique<TForm2>(DataSource1, m_boundary, this);
 }
 
 TForm1::~TForm1()
@@ -291,8 +291,7 @@ void TForm1::describeControls()
 void TForm1::FormShow()
 {
     v_prdir = QDir::currentPath();
-    m_folder.emplace();
-    const store::WorkingCopy workingCopy(*m_folder);
+    const store::WorkingCopy &workingCopy = m_workingCopy.emplace(store::Folder());
     try {
         workingCopy.write(m_product.dataImage);
     } catch (const store::ImageError &) {
@@ -302,7 +301,7 @@ void TForm1::FormShow()
     }
     if (!workingCopy.exists())
         return stop(QStringLiteral("Nem található az adatállomány !"));
-    FDConnection1.setDatabase(workingCopy.path());
+    FDConnection1.setDatabase(workingCopy);
     try {
         FDConnection1.open();
     } catch (const std::exception &) {
@@ -335,8 +334,8 @@ void TForm1::closeData() noexcept
 
 void TForm1::removeWorkingCopy() const noexcept
 {
-    if (m_folder)
-        store::WorkingCopy(*m_folder).remove();
+    if (m_workingCopy)
+        m_workingCopy->remove();
 }
 
 void TForm1::finishRun() noexcept

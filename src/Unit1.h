@@ -6,8 +6,8 @@
 #include "TitleGridModel.h"
 #include "store/Connection.h"
 #include "store/DataSource.h"
-#include "store/Folder.h"
 #include "store/Query.h"
+#include "store/WorkingCopy.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -33,8 +33,6 @@ public:
                     QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The detail window that a double-click on the list opens.
-    TForm2 *detailWindow() const { return Form2; }
     // Once the end is decided: closes the data and removes the working copy; a close of the
     // window that follows asks nothing. Also for an end nobody can answer for (a signal).
     void finishRun() noexcept;
@@ -87,9 +85,9 @@ private:
     const Product m_product;
     ErrorBoundary m_boundary;
     QString v_prdir;
-    // The folder v_prdir names, held open from the start: the working copy is written, opened
-    // and removed in it whatever becomes of its name.
-    std::optional<store::Folder> m_folder;
+    // In the folder v_prdir names, held open from the start: the working copy is written,
+    // opened and removed in it whatever becomes of the folder's name.
+    std::optional<store::WorkingCopy> m_workingCopy;
     store::Connection FDConnection1;
     store::Query FDQuery1;
     store::DataSource DataSource1;
@@ -98,7 +96,9 @@ private:
     QLabel *m_hintPanel;
     QLabel *m_clockPanel;
     QTimer Timer1;
-    TForm2 *Form2;
+    // The detail window, a child window of this one; its handlers report through m_boundary and
+    // read through DataSource1, so it is destroyed first, before the members it refers to.
+    std::unique_ptr<TForm2> Form2;
     // Whether the application's last mouse press was on the grid.
     bool m_pressedOnGrid = false;
     bool m_shown = false;

@@ -17,7 +17,6 @@
 #include <QTextDocument>
 #include <QToolButton>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -200,7 +199,7 @@ void TestDetailWindow::showsTheTextAsStored()
     QString stored = poemFile(1);
     stored.chop(1); // the file's last line end
     QVERIFY(stored.contains("\n\t"));
-    store::Statement text(store::Database(reader.workingCopy(), SQLITE_OPEN_READONLY),
+    store::Statement text(store::Database(reader.workingCopy(), store::Database::OpenMode::ReadOnly),
                           "SELECT VERS FROM tbl_Data WHERE AZ = 1");
     QVERIFY(text.step());
     QCOMPARE(text.columnText(0), QString(stored).replace("\n", "\r\n"));

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
 
 class TestImage : public QObject
 {
@@ -34,7 +33,7 @@ private:
 void TestImage::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(builtImage()), qPrintable(builtImage()));
-    m_db.emplace(builtImage(), SQLITE_OPEN_READONLY);
+    m_db.emplace(builtImage(), store::Database::OpenMode::ReadOnly);
 }
 
 QString TestImage::scalar(const QString &sql)
@@ -122,7 +121,7 @@ QByteArray databaseMadeBy(const QString &sql)
     QTemporaryDir dir;
     const QString path = dir.filePath("made.db");
     {
-        store::Database db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        store::Database db(path, store::Database::OpenMode::ReadWriteCreate);
         db.exec(sql);
     }
     return readAll(path);

@@ -24,7 +24,6 @@
 
 #include <tuple>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -114,7 +113,7 @@ void TestMainWindow::startUpFailuresShowOneMessageAndEnd()
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write(QByteArray(8192, 'x'));
     }
-    store::Database(images.filePath("notable.db"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+    store::Database(images.filePath("notable.db"), store::Database::OpenMode::ReadWriteCreate)
             .exec("CREATE TABLE other (a)");
 
     Reader reader(testProduct(image.isEmpty() ? builtImage() : images.filePath(image)));
@@ -446,7 +445,7 @@ void TestMainWindow::failedReadsAreReportedOncePerAction()
     QTemporaryDir images;
     const QString image = images.filePath("big.db");
     {
-        store::Database db(image, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        store::Database db(image, store::Database::OpenMode::ReadWriteCreate);
         db.exec(CreateTableSql);
         db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
                 "INSERT INTO tbl_Data (CIM, VERS) SELECT 'Vers ' || i, printf('%.3900c', 'a') "

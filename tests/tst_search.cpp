@@ -12,7 +12,6 @@
 #include <QTableView>
 #include <QTest>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -193,7 +192,7 @@ void TestSearch::failingStatementIsReportedOnce()
     QTemporaryDir images;
     const QString image = images.filePath("broken.db");
     {
-        store::Database db(image, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        store::Database db(image, store::Database::OpenMode::ReadWriteCreate);
         db.exec("CREATE TABLE tbl_Data (CIM TEXT, VERS TEXT, AZ INTEGER PRIMARY KEY);"
                 "INSERT INTO tbl_Data (CIM, VERS) VALUES ('Egy', 'egy'), ('Kettő', 'kettő')");
     }

@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -21,7 +20,7 @@ namespace {
 // A database with tbl_Data holding the given (CIM, VERS) pairs; a null QString stores NULL.
 QString makeCollection(const QString &path, const QList<QPair<QString, QString>> &rows)
 {
-    store::Database db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    store::Database db(path, store::Database::OpenMode::ReadWriteCreate);
     db.exec(CreateTableSql);
     store::Statement insert(db, "INSERT INTO tbl_Data (CIM, VERS) VALUES (?1, ?2)");
     for (const auto &[title, text] : rows) {
@@ -90,13 +89,13 @@ void TestStore::workingCopyIsWrittenByteForByteAndRemoved()
 {
     ScratchFolder folder;
     const store::WorkingCopy copy(folder.path());
-    QCOMPARE(QFileInfo(copy.path()), QFileInfo(folder.file("Pelmaro.db")));
+    const QString path = folder.file("Pelmaro.db");
     QVERIFY(!copy.exists());
 
     copy.write(builtImage());
     QVERIFY(copy.exists());
-    QVERIFY(readAll(copy.path()) == readAll(builtImage()));
-    QVERIFY(QFileInfo(copy.path()).isWritable()); // not the read-only copy a resource gives
+    QVERIFY(readAll(path) == readAll(builtImage()));
+    QVERIFY(QFileInfo(path).isWritable()); // not the read-only copy a resource gives
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), {"Pelmaro.db"});
 
     copy.remove();
@@ -115,18 +114,19 @@ void TestStore::workingCopyReplacesWhatIsThere()
     keep.write("not a database");
     keep.close();
     const store::WorkingCopy copy(folder.path());
+    const QString path = folder.file("Pelmaro.db");
 
     // A stale file of that name.
-    QVERIFY(QFile::copy(target, copy.path()));
+    QVERIFY(QFile::copy(target, path));
     copy.write(builtImage());
-    QVERIFY(readAll(copy.path()) == readAll(builtImage()));
+    QVERIFY(readAll(path) == readAll(builtImage()));
 
     // A symbolic link is replaced, and what it pointed at stays as it was.
-    QFile::remove(copy.path());
-    QVERIFY(QFile::link(target, copy.path()));
+    QFile::remove(path);
+    QVERIFY(QFile::link(target, path));
     copy.write(builtImage());
-    QVERIFY(!QFileInfo(copy.path()).isSymLink());
-    QVERIFY(readAll(copy.path()) == readAll(builtImage()));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QVERIFY(readAll(path) == readAll(builtImage()));
     QCOMPARE(readAll(target), QByteArray("not a database"));
 }
 
@@ -167,7 +167,6 @@ void TestStore::connectionRunsItsPragmas()
                           "PRAGMA foreign_keys = On"}));
     connection.setDatabase(folder.file("Pelmaro.db"));
     connection.open();
-    QVERIFY(connection.isOpen());
 
     const QList<QPair<QString, QString>> readBack = {
         {"cache_size", "500"}, {"locking_mode", "exclusive"}, {"synchronous", "0"},
@@ -177,10 +176,17 @@ void TestStore::connectionRunsItsPragmas()
         QVERIFY(statement.step());
         QCOMPARE(statement.columnText(0), value);
     }
-    QVERIFY(sqlite3_extended_errcode(connection.handle().handle()) == SQLITE_OK);
+    // Failures carry their extended result codes: SQLITE_CONSTRAINT_UNIQUE here.
+    try {
+        connection.handle().exec("CREATE TEMP TABLE t (x UNIQUE);"
+                                 " INSERT INTO t VALUES (1); INSERT INTO t VALUES (1)");
+        QFAIL("a duplicate went in");
+    } catch (const store::Error &error) {
+        QCOMPARE(error.code(), 19);
+        QCOMPARE(error.extendedCode(), 2067);
+    }
 
     connection.close();
-    QVERIFY(!connection.isOpen());
     QVERIFY_THROWS_EXCEPTION(std::logic_error, connection.handle());
 }
 
@@ -208,7 +214,7 @@ void TestStore::openFailureLeavesQueryClosed()
         query.open();
         QFAIL("a query over a missing table opened");
     } catch (const store::Error &error) {
-        QCOMPARE(error.code(), SQLITE_ERROR);
+        QCOMPARE(error.code(), 1); // SQLITE_ERROR
         QVERIFY2(QString(error.what()).contains("tbl_Data"), error.what());
     }
     QVERIFY(!query.isActive());
@@ -297,7 +303,7 @@ void TestStore::rowsComeInStorageOrder()
     const QString path = makeCollection(folder.file("c.db"), numbered(5));
     {
         // Rows stored out of title order: the row id decides, not the title.
-        store::Database db(path, SQLITE_OPEN_READWRITE);
+        store::Database db(path, store::Database::OpenMode::ReadWrite);
         db.exec("UPDATE tbl_Data SET CIM = 'A' WHERE AZ = 5;"
                 "UPDATE tbl_Data SET CIM = 'Z' WHERE AZ = 1");
     }
@@ -372,7 +378,7 @@ void TestStore::searchCountsThePoemsThatContainThePhrase()
     const store::WorkingCopy copy(folder.path());
     copy.write(builtImage());
     store::Connection connection;
-    connection.setDatabase(copy.path());
+    connection.setDatabase(copy);
     connection.open();
     store::Query query(connection);
     query.open();
@@ -455,7 +461,7 @@ void TestStore::longLikeAgreesWithLike()
 {
     QFETCH(QString, pattern);
     QFETCH(QString, text);
-    store::Database db(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    store::Database db(":memory:", store::Database::OpenMode::ReadWriteCreate);
     store::Statement like(db, "SELECT ?2 LIKE ?1");
     like.bind(1, pattern);
     like.bind(2, text);

@@ -2,8 +2,6 @@
 
 #include "store/Sqlite.h"
 
-#include <sqlite3.h>
-
 #include <filesystem>
 
 const char *const CreateTableSql = "CREATE TABLE \"tbl_Data\" (\n"
@@ -20,7 +18,7 @@ void writeImage(const std::string &path, const std::vector<Poem> &poems)
     std::filesystem::remove(partial);
     {
         const store::Database db(QString::fromStdString(partial),
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+                                 store::Database::OpenMode::ReadWriteCreate);
         db.exec("PRAGMA page_size = 4096");
         db.exec("PRAGMA encoding = 'UTF-8'");
         db.exec("PRAGMA journal_mode = OFF");

@@ -10,7 +10,6 @@
 #include "ImageWriter.h"
 #include "store/Sqlite.h"
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -64,7 +63,7 @@ std::string checkImage(const std::string &path)
     bool azIsInteger = false;
     std::vector<std::string> key;
     try {
-        const store::Database db(QString::fromStdString(path), SQLITE_OPEN_READONLY);
+        const store::Database db(QString::fromStdString(path), store::Database::OpenMode::ReadOnly);
         // One row a column: its number, name, type, NOT NULL, default, place in the key.
         store::Statement columns(db, "PRAGMA table_info(tbl_Data)");
         while (columns.step()) {

@@ -1,12 +1,6 @@
 #include "Connection.h"
 
-#include "Folder.h"
 #include "LongLike.h"
-#include "Query.h"
-
-#include <sqlite3.h>
-
-#include <algorithm>
 
 namespace store {
 
@@ -32,12 +26,24 @@ QStringList Connection::pragmaStatements() const
     return statements;
 }
 
+void Connection::setDatabase(const WorkingCopy &workingCopy)
+{
+    m_workingCopy = workingCopy;
+    m_path.clear();
+}
+
+void Connection::setDatabase(const QString &path)
+{
+    m_workingCopy.reset();
+    m_path = path;
+}
+
 void Connection::open()
 {
     if (m_db)
         return;
-    Database db(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE,
-                Folder::sqliteVfs());
+    constexpr auto mode = Database::OpenMode::ReadWriteCreate;
+    Database db = m_workingCopy ? m_workingCopy->open(mode) : Database(m_path, mode);
     for (const QString &pragma : pragmaStatements())
         db.exec(pragma);
     registerLongLike(db.handle());
@@ -46,8 +52,7 @@ void Connection::open()
 
 void Connection::close() noexcept
 {
-    for (Query *query : std::vector<Query *>(m_queries))
-        query->close();
+    emit closing();
     m_db.reset();
 }
 
@@ -56,16 +61,6 @@ const Database &Connection::handle() const
     if (!m_db)
         throw std::logic_error("the connection is not open");
     return *m_db;
-}
-
-void Connection::attach(Query *query)
-{
-    m_queries.push_back(query);
-}
-
-void Connection::detach(Query *query) noexcept
-{
-    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), query), m_queries.end());
 }
 
 } // namespace store

@@ -2,10 +2,7 @@
 
 #include "Connection.h"
 
-#include <sqlite3.h>
-
 #include <QRegularExpression>
-
 
 namespace store {
 
@@ -25,12 +22,7 @@ const QString LongSearchSql = QStringLiteral(
 Query::Query(Connection &connection, QObject *parent)
     : QObject(parent), m_connection(connection)
 {
-    m_connection.attach(this);
-}
-
-Query::~Query()
-{
-    m_connection.detach(this);
+    connect(&m_connection, &Connection::closing, this, &Query::close);
 }
 
 QString Query::sql() const
@@ -133,8 +125,7 @@ void Query::search(const QString &phrase)
     if (phrase.contains(QChar(0)))
         return openAs(Kind::Search, std::nullopt);
     const QString pattern = QLatin1Char('%') + phrase + QLatin1Char('%');
-    const int limit = sqlite3_limit(m_connection.handle().handle(),
-                                    SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    const int limit = m_connection.handle().likePatternLimit();
     if (pattern.toUtf8().size() <= limit)
         return openAs(Kind::Search, pattern);
     // A run of "%" means no more than one does; what is still too long for LIKE goes to

@@ -25,8 +25,8 @@ class Query : public QObject
     Q_OBJECT
 
 public:
+    // Closes itself when the connection closes.
     explicit Query(Connection &connection, QObject *parent = nullptr);
-    ~Query() override;
 
     // The statement the query runs: the listing of every poem until a search replaces it.
     QString sql() const;

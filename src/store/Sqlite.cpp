@@ -23,8 +23,20 @@ void Database::Closer::operator()(sqlite3 *db) const noexcept
     sqlite3_close_v2(db);
 }
 
-Database::Database(const QString &path, int flags, const char *vfs)
+Database::Database(const QString &path, OpenMode mode, const char *vfs)
 {
+    int flags = SQLITE_OPEN_PRIVATECACHE;
+    switch (mode) {
+    case OpenMode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    case OpenMode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case OpenMode::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    }
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, vfs);
     m_db.reset(db); // sqlite3_open_v2 hands out a handle even on failure; it must be closed
@@ -36,6 +48,11 @@ Database::Database(const QString &path, int flags, const char *vfs)
 void Database::exec(const QString &sql) const
 {
     check(handle(), sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr));
+}
+
+int Database::likePatternLimit() const noexcept
+{
+    return sqlite3_limit(handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
 }
 
 void Statement::Finalizer::operator()(sqlite3_stmt *stmt) const noexcept
@@ -89,11 +106,6 @@ bool Statement::step()
 void Statement::reset()
 {
     sqlite3_reset(m_stmt.get());
-}
-
-bool Statement::columnIsNull(int column) const
-{
-    return sqlite3_column_type(m_stmt.get(), column) == SQLITE_NULL;
 }
 
 qint64 Statement::columnInt64(int column) const

@@ -31,13 +31,23 @@ private:
 class Database
 {
 public:
+    // How a file is opened. Every handle has a cache of its own and extended result codes.
+    enum class OpenMode {
+        ReadOnly,
+        ReadWrite,
+        ReadWriteCreate, // a missing file is created empty
+    };
+
     // `vfs` names the SQLite file system to open it with; null for SQLite's default.
-    Database(const QString &path, int flags, const char *vfs = nullptr);
+    Database(const QString &path, OpenMode mode, const char *vfs = nullptr);
 
     sqlite3 *handle() const noexcept { return m_db.get(); }
 
     // Runs one or more statements that return no rows the caller needs.
     void exec(const QString &sql) const;
+
+    // The longest LIKE pattern, in bytes of UTF-8, that this handle accepts.
+    int likePatternLimit() const noexcept;
 
 private:
     struct Closer { void operator()(sqlite3 *db) const noexcept; };
@@ -61,7 +71,6 @@ public:
     bool step();
     void reset();
 
-    bool columnIsNull(int column) const;
     qint64 columnInt64(int column) const;
     QString columnText(int column) const;
 

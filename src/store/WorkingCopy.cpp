@@ -211,6 +211,11 @@ bool WorkingCopy::exists() const
     return m_folder.exists(QLatin1String(FileName));
 }
 
+Database WorkingCopy::open(Database::OpenMode mode) const
+{
+    return Database(m_folder.pathOf(QLatin1String(FileName)), mode, Folder::sqliteVfs());
+}
+
 void WorkingCopy::remove() const noexcept
 {
     m_folder.remove(QLatin1String(FileName));

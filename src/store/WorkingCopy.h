@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Folder.h"
+#include "Sqlite.h"
 
 #include <QString>
 
@@ -31,10 +32,6 @@ public:
     explicit WorkingCopy(Folder folder);
     explicit WorkingCopy(const QString &folder) : WorkingCopy(Folder(folder)) { }
 
-    // The path through which SQLite (with Folder::sqliteVfs()) and Qt reach the copy in its
-    // folder, whatever has become of the folder's name.
-    QString path() const { return m_folder.pathOf(QLatin1String(FileName)); }
-
     // Writes `imagePath` (a file or a Qt resource) out byte for byte. The bytes go to a temporary
     // file in the same folder that is then renamed over the copy, so a failed write leaves no
     // half-written file and a symbolic link at the path is replaced, not followed.
@@ -42,6 +39,9 @@ public:
     void write(const QString &imagePath) const;
 
     bool exists() const;
+
+    // Opens the copy in its folder, whatever has become of the folder's name. Throws Error.
+    Database open(Database::OpenMode mode) const;
 
     // Deletes the file if there is one; the outcome is not reported.
     void remove() const noexcept;

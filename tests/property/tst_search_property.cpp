@@ -14,7 +14,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -134,20 +133,22 @@ int expectedCount(const std::vector<Row> &rows, const Text &phrase)
 
 // ---- Reading and writing the collections, straight through SQLite ----
 
+// A column read as two: whether it is NULL, then its text.
 std::optional<Text> columnValue(const store::Statement &row, int column)
 {
-    if (row.columnIsNull(column))
+    if (row.columnInt64(column) != 0)
         return std::nullopt;
-    return toText(row.columnText(column));
+    return toText(row.columnText(column + 1));
 }
 
 std::vector<Row> readRows(const QString &path)
 {
-    const store::Database db(path, SQLITE_OPEN_READONLY);
-    store::Statement select(db, "SELECT CIM, DATUM, VERS FROM tbl_Data");
+    const store::Database db(path, store::Database::OpenMode::ReadOnly);
+    store::Statement select(db, "SELECT CIM IS NULL, CIM, DATUM IS NULL, DATUM,"
+                                " VERS IS NULL, VERS FROM tbl_Data");
     std::vector<Row> rows;
     while (select.step())
-        rows.push_back({columnValue(select, 0), columnValue(select, 1), columnValue(select, 2)});
+        rows.push_back({columnValue(select, 0), columnValue(select, 2), columnValue(select, 4)});
     return rows;
 }
 
@@ -462,7 +463,7 @@ void TestSearchProperty::writeGenerated(const QString &path, quint32 seed, int c
     }
     writeImage(QFile::encodeName(path).toStdString(), poems);
 
-    const store::Database db(path, SQLITE_OPEN_READWRITE);
+    const store::Database db(path, store::Database::OpenMode::ReadWrite);
     for (int id = 1; id <= count; ++id) {
         const int r = random.below(100);
         if (r < 40) {
