@@ -6,6 +6,7 @@
 #include "store/Sqlite.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -58,6 +60,7 @@ private slots:
     void navigatorHints();
     void doubleClickOnASearchButtonOpensNothing();
     void readWithTheKeyboard();
+    void failuresAreReportedInFrontOfTheWindowInUse();
 };
 
 void TestDetailWindow::cleanup()
@@ -199,8 +202,8 @@ void TestDetailWindow::showsTheTextAsStored()
     QString stored = poemFile(1);
     stored.chop(1); // the file's last line end
     QVERIFY(stored.contains("\n\t"));
-    store::Statement text(store::Database(reader.workingCopy(), store::Database::OpenMode::ReadOnly),
-                          "SELECT VERS FROM tbl_Data WHERE AZ = 1");
+    const store::Database copy(reader.workingCopy(), store::Database::OpenMode::ReadOnly);
+    store::Statement text(copy, "SELECT VERS FROM tbl_Data WHERE AZ = 1");
     QVERIFY(text.step());
     QCOMPARE(text.columnText(0), QString(stored).replace("\n", "\r\n"));
     QCOMPARE(memo->toPlainText(), stored);
@@ -294,6 +297,39 @@ void TestDetailWindow::readWithTheKeyboard()
     whenModal(reader.detail, [&] { again = true; });
     QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(again);
+}
+
+// A failed read met in the detail window is reported in front of it, where the reader looks,
+// not behind it over the main window; once it has closed, over the main window.
+void TestDetailWindow::failuresAreReportedInFrontOfTheWindowInUse()
+{
+    QTemporaryDir images;
+    Reader reader(testProduct(pagedCollection(images.filePath("big.db"))));
+    reader.start();
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    QVERIFY(QFile::resize(reader.workingCopy(), 4096)); // all but the first page gone
+
+    // Stepping on from the first screen of titles, which the cache still holds.
+    whenModal(reader.detail, [&] {
+        auto *next = reader.inDetail<QToolButton>("DBNavigator1Next");
+        for (int step = 0; step < 200 && reader.shell.errors.isEmpty(); ++step) {
+            next->click();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!reader.shell.errors.isEmpty());
+    });
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid, 0));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid, 0));
+    const auto parents = reader.shell.errorParents;
+    QVERIFY(!parents.isEmpty());
+    for (const QPointer<QWidget> &parent : parents)
+        QCOMPARE(parent, reader.detail);
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Up);
+    grid->viewport()->grab();
+    QTRY_COMPARE(reader.shell.errors.size(), parents.size() + 1);
+    QCOMPARE(reader.shell.errorParents.last(), reader.form.get());
 }
 
 QTEST_MAIN(TestDetailWindow)

@@ -441,17 +441,8 @@ void TestMainWindow::controlsAreNamedAndDescribed()
 // failure once, however many cells fail, and Reset and exit still work.
 void TestMainWindow::failedReadsAreReportedOncePerAction()
 {
-    // More poems than the connection keeps pages in its cache, each on a page of its own.
     QTemporaryDir images;
-    const QString image = images.filePath("big.db");
-    {
-        store::Database db(image, store::Database::OpenMode::ReadWriteCreate);
-        db.exec(CreateTableSql);
-        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
-                "INSERT INTO tbl_Data (CIM, VERS) SELECT 'Vers ' || i, printf('%.3900c', 'a') "
-                "FROM n");
-    }
-    Reader reader(testProduct(image));
+    Reader reader(testProduct(pagedCollection(images.filePath("big.db"))));
     reader.start();
     QTableView *grid = reader.find<QTableView>("DBGrid1");
     QCOMPARE(grid->model()->rowCount(), 1200);
@@ -461,6 +452,8 @@ void TestMainWindow::failedReadsAreReportedOncePerAction()
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(300, 0));
     grid->viewport()->grab();
+    // A message box opened inside the paint would run an event loop there: the report waits.
+    QVERIFY(reader.shell.errors.isEmpty());
     QTRY_COMPARE(reader.shell.errors.size(), 1);
     QCOMPARE(grid->model()->index(300, 0).data().toString(), QString());
     QCOMPARE(reader.inDetail<QLabel>("Label1")->text(), QString());
@@ -470,6 +463,7 @@ void TestMainWindow::failedReadsAreReportedOncePerAction()
 
     QTest::keyClick(grid, Qt::Key_Down);
     grid->viewport()->grab();
+    QCOMPARE(reader.shell.errors.size(), 1);
     QTRY_COMPARE(reader.shell.errors.size(), 2);
 
     reader.find<QPushButton>("BitBtn1")->click(); // the search cannot run: reported at once

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "ImageWriter.h"
+#include "store/Sqlite.h"
+
 #include <QDir>
 #include <QApplication>
 #include <QFile>
@@ -22,9 +25,10 @@ bool FakeShell::ask(QWidget *, const QString &caption, const QString &text)
     return answer;
 }
 
-void FakeShell::reportError(QWidget *, const QString &text)
+void FakeShell::reportError(QWidget *parent, const QString &text)
 {
     errors << text;
+    errorParents << parent;
 }
 
 void FakeShell::open(const QUrl &address)
@@ -35,6 +39,15 @@ void FakeShell::open(const QUrl &address)
 void FakeShell::terminate()
 {
     ++terminations;
+}
+
+QString pagedCollection(const QString &path)
+{
+    store::Database db(path, store::Database::OpenMode::ReadWriteCreate);
+    db.exec(CreateTableSql);
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+            "INSERT INTO tbl_Data (CIM, VERS) SELECT 'Vers ' || i, printf('%.3900c', 'a') FROM n");
+    return path;
 }
 
 ScratchFolder::ScratchFolder() : m_previous(QDir::currentPath())

@@ -6,6 +6,7 @@
 #include "Unit2.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -31,6 +32,7 @@ public:
     QStringList informed;
     QStringList questions; // "caption|text"
     QStringList errors;
+    QList<QPointer<QWidget>> errorParents; // the window each error was reported over
     QList<QUrl> opened;
     int terminations = 0;
     QDateTime clock;
@@ -53,6 +55,10 @@ private:
 // The collection image the build embeds in the program.
 QString builtImage();
 QByteArray readAll(const QString &path);
+
+// A collection of 1200 poems at `path`, each on a page of its own: more pages than the
+// connection keeps in its cache, so that reads fail once the file is cut short under it.
+QString pagedCollection(const QString &path);
 
 // Maker settings unlike the build's defaults, over the given collection image.
 Product testProduct(const QString &image = builtImage());
