@@ -1,3 +1,4 @@
+#include "SessionEnd.h"
 #include "Shell.h"
 #include "TerminationSignals.h"
 #include "Unit1.h"
@@ -45,6 +46,9 @@ int main(int argc, char *argv[])
                          Form1.finishRun();
                          TerminationSignals::endBy(signal);
                      });
+    // The end of the session or the console on Windows: at once, before Windows ends the process.
+    SessionEnd sessionEnd;
+    QObject::connect(&sessionEnd, &SessionEnd::ending, &Form1, [&Form1] { Form1.finishRun(); });
     liveWindow = &Form1;
     std::atexit([] {
         if (liveWindow)

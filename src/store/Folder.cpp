@@ -14,9 +14,10 @@
 #include <unistd.h>
 #else
 #include <QtCore/qt_windows.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
+#include <string>
 #endif
 
 namespace store {
@@ -98,58 +99,110 @@ QString Folder::pathOf(const QString &name) const
 #endif
 }
 
-#else // Windows: the folder is held by its path.
+#else // Windows
 
+// The folder is held by a directory handle that lets others rename it (as on Linux, the run
+// goes on in the folder wherever it has gone). Every file operation asks the handle where the
+// folder is now and works through that path in its long form (\\?\C:\...), so a folder of any
+// depth and any name in UTF-16 is reached.
 struct Folder::Handle
 {
-    QString path;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    ~Handle()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
 };
+
+namespace {
+
+const wchar_t *wide(const QString &text)
+{
+    return reinterpret_cast<const wchar_t *>(text.utf16());
+}
+
+} // namespace
 
 Folder::Folder(const QString &path)
 {
     auto handle = std::make_shared<Handle>();
-    if (QFileInfo(path).isDir())
-        handle->path = QDir(path).absolutePath();
+    handle->handle = CreateFileW(wide(QDir::toNativeSeparators(path)), FILE_LIST_DIRECTORY,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     m_handle = std::move(handle);
 }
 
 bool Folder::isOpen() const noexcept
 {
-    return !m_handle->path.isEmpty();
+    return m_handle->handle != INVALID_HANDLE_VALUE;
 }
 
 int Folder::createNew(const QString &name) const noexcept
 {
     if (!isOpen())
         return -1;
-    const QString path = QDir::toNativeSeparators(pathOf(name));
-    return ::_wopen(reinterpret_cast<const wchar_t *>(path.utf16()),
-                    _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const QString path = pathOf(name);
+    if (path.isEmpty())
+        return -1;
+    HANDLE file = CreateFileW(wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0)
+        CloseHandle(file);
+    return fd;
 }
 
 bool Folder::rename(const QString &from, const QString &to) const noexcept
 {
-    const QString source = QDir::toNativeSeparators(pathOf(from));
-    const QString target = QDir::toNativeSeparators(pathOf(to));
-    return isOpen()
-            && MoveFileExW(reinterpret_cast<const wchar_t *>(source.utf16()),
-                           reinterpret_cast<const wchar_t *>(target.utf16()),
-                           MOVEFILE_REPLACE_EXISTING);
+    if (!isOpen())
+        return false;
+    const QString source = pathOf(from);
+    const QString target = pathOf(to);
+    return !source.isEmpty() && !target.isEmpty()
+            && MoveFileExW(wide(source), wide(target),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 bool Folder::exists(const QString &name) const noexcept
 {
-    return isOpen() && QFileInfo::exists(pathOf(name));
+    const QString path = isOpen() ? pathOf(name) : QString();
+    return !path.isEmpty() && GetFileAttributesW(wide(path)) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool Folder::remove(const QString &name) const noexcept
 {
-    return isOpen() && QFile::remove(pathOf(name));
+    const QString path = isOpen() ? pathOf(name) : QString();
+    return !path.isEmpty() && DeleteFileW(wide(path));
 }
 
 QString Folder::pathOf(const QString &name) const
 {
-    return QDir(m_handle->path).filePath(name);
+    if (!isOpen())
+        return {};
+    // Where the folder is now, as \\?\C:\... or \\?\UNC\server\share\...
+    std::wstring folder(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(m_handle->handle, folder.data(),
+                                                       DWORD(folder.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < folder.size()) {
+            folder.resize(length);
+            break;
+        }
+        folder.resize(length + 1);
+    }
+    QString path = QString::fromStdWString(folder);
+    if (!path.endsWith(QLatin1Char('\\')))
+        path += QLatin1Char('\\');
+    return path + name;
 }
 
 #endif
@@ -175,7 +228,8 @@ const char *Folder::sqliteVfs()
     }();
     return name;
 #else
-    return nullptr;
+    // SQLite's own, in the form that takes the long paths that pathOf() gives.
+    return "win32-longpath";
 #endif
 }
 

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds SQLite for 64-bit Windows with MinGW-w64 from Debian's sqlite3 source package, with
+# Debian's fixes and compile-time options, once, into a cache outside the checkout: sqlite3.dll,
+# its import library and sqlite3.h. A second run with the same key does nothing. Prints the
+# installed folder on its last line.
+#   usage: build-sqlite.sh [CACHE_ROOT]     (default /var/cache/pelmaro)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/sources.sh"
+cache_root=${1:-/var/cache/pelmaro}
+
+# Debian's changes to what the library does (its default page size and its fixes); the rest of
+# its patches are about Debian's own build.
+debian_patches='^(31-|41-|42-|000[0-9]-)'
+# As debian/rules builds the library, less what only a Unix build means.
+cflags=(-O2 -fno-strict-aliasing -DSQLITE_SECURE_DELETE -DSQLITE_ENABLE_COLUMN_METADATA
+        -DSQLITE_ENABLE_FTS3 -DSQLITE_ENABLE_FTS3_PARENTHESIS -DSQLITE_ENABLE_RTREE=1
+        -DSQLITE_SOUNDEX=1 -DSQLITE_ENABLE_UNLOCK_NOTIFY -DSQLITE_OMIT_LOOKASIDE=1
+        -DSQLITE_ENABLE_DBSTAT_VTAB -DSQLITE_ALLOW_ROWID_IN_VIEW
+        -DSQLITE_ENABLE_UPDATE_DELETE_LIMIT=1 -DSQLITE_ENABLE_JSON1
+        -DSQLITE_LIKE_DOESNT_MATCH_BLOBS -DSQLITE_THREADSAFE=1 -DSQLITE_USE_URI=1
+        -DSQLITE_MAX_SCHEMA_RETRY=25 -DSQLITE_MAX_VARIABLE_NUMBER=250000
+        "-DSQLITE_API=__declspec(dllexport)")
+compiler=x86_64-w64-mingw32-gcc-posix
+
+version=$(source_version sqlite3)
+gcc_version=$(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix)
+key=$(printf '%s\n' "sqlite3 $version" "$debian_patches" "${cflags[*]}" "mingw $gcc_version" |
+      sha256sum | cut -c1-16)
+prefix=$cache_root/sqlite-$version-mingw-$key
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+echo "Building SQLite $version for Windows into $prefix" >&2
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-sqlite.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fetch_source sqlite3 "$work/download" >&2
+unpack_source "$work/download" "$work/src" "$debian_patches"
+
+# The amalgamation is generated on this machine (with tclsh), then compiled for Windows.
+mkdir -p "$work/host"
+(cd "$work/host" && "$work/src/configure" --disable-tcl >/dev/null && make -s sqlite3.c) >&2
+rm -rf "$prefix"
+mkdir -p "$prefix/include" "$prefix/lib" "$prefix/bin"
+nice -n 10 "$compiler" "${cflags[@]}" -shared "$work/host/sqlite3.c" -o "$prefix/bin/sqlite3.dll" \
+    -Wl,--out-implib,"$prefix/lib/libsqlite3.dll.a" >&2
+x86_64-w64-mingw32-strip "$prefix/bin/sqlite3.dll"
+cp "$work/host/sqlite3.h" "$work/host/sqlite3ext.h" "$prefix/include/" 2>/dev/null ||
+    cp "$work/host/sqlite3.h" "$prefix/include/"
+touch "$prefix/.complete"
+echo "$prefix"
