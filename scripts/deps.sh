@@ -34,6 +34,18 @@ if [ "${1:-}" = test ]; then
     )
 fi
 
+if [ "${1:-}" = windows ] || [ "${1:-}" = test ]; then
+    packages+=(
+        # the Windows program: MinGW-w64 (posix threads), Ninja, tclsh for SQLite's sources, the
+        # installer maker, and Wine with its Tahoma to run and test it
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+        ninja-build tcl nsis wine64 wine fonts-wine
+    )
+fi
+if [ "${1:-}" = windows ]; then
+    packages+=(xvfb xauth)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)

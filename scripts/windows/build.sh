@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the Windows installer on Debian 12 (as root or a user with sudo): installs what is
+# missing, builds Qt and SQLite for MinGW-w64 once into /var/cache/pelmaro (about 45 minutes on
+# two cores the first time), the image tool for this machine, the program for Windows, and the
+# installer build-windows/pelmaro-VERSION-telepito.exe. Settings (-DPELMARO_MAKER_NAME=... and so
+# on) go after the command, as when configuring. With PELMARO_WINDOWS_TESTS=ON in the
+# environment the test suites are built too, to run under Wine with ctest in build-windows/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/deps.sh windows
+cache=${PELMARO_CACHE:-/var/cache/pelmaro}
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+"${as_root[@]}" mkdir -p "$cache"
+"${as_root[@]}" chown "$(id -u):$(id -g)" "$cache"
+qt=$(scripts/windows/build-qt.sh "$cache" | tail -1)
+sqlite=$(scripts/windows/build-sqlite.sh "$cache" | tail -1)
+jobs=$(nproc)
+
+# The collection image is made while building, by the image tool built for this machine.
+cmake -S . -B build-host -DCMAKE_BUILD_TYPE=Release -DPELMARO_TESTS=OFF >/dev/null
+cmake --build build-host --target pelmaro-mkimage --parallel "$jobs"
+
+"$qt/bin/qt-cmake" -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DPELMARO_TESTS="${PELMARO_WINDOWS_TESTS:-OFF}" \
+    -DPELMARO_HOST_MKIMAGE="$PWD/build-host/tools/pelmaro-mkimage" \
+    -DSQLite3_INCLUDE_DIR="$sqlite/include" -DSQLite3_LIBRARY="$sqlite/lib/libsqlite3.dll.a" \
+    -DPELMARO_SQLITE_DLL="$sqlite/bin/sqlite3.dll" "$@"
+cmake --build build-windows --parallel "$jobs"
+ls build-windows/pelmaro-*-telepito.exe

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs one Windows test program of the cross build under Wine, on a headless X server of its
+# own: the build's Wine prefix (made on first use), Qt's and SQLite's DLLs on the path, quiet
+# logs, no offers to install Mono or Gecko.
+#   usage: run-under-wine.sh PREFIX 'FOLDER|FOLDER...' PROGRAM [ARGUMENT...]
+set -uo pipefail
+prefix=$1 path=${2//|/;}
+shift 2
+export WINEPREFIX=$prefix WINEPATH=$path WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=wine64
+
+# One test at a time in the prefix, and the prefix made once.
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
+if [ ! -f "$prefix/system.reg" ]; then
+    xvfb-run -a "$wine" wineboot -i >/dev/null 2>&1
+    wineserver -w
+fi
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$wine" "$@"
+status=$?
+wineserver -k 2>/dev/null
+exit $status

@@ -1,0 +1,156 @@
+"""The Windows program's whole life under Wine: a silent install for the current user, the
+program started as its Start-menu shortcut starts it, read, searched, a poem opened and
+stepped, the ends by "Igen" and by the end of the session, and a silent uninstall that leaves
+no trace. The tests run in this order and build on each other."""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import pytest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+
+from desktop import poll  # noqa: E402
+from hits import SHIPPED  # noqa: E402
+from screen import marked_row, shoot, title_rows  # noqa: E402
+from wine import processes, wait_gone  # noqa: E402
+
+MAIN_TITLE = "Pelmaro összes költeménye:"
+DETAIL_TITLE = " Találat:"
+QUESTION_TITLE = "Figyelem:"
+PRODUCT = "Pelmaro összes költeménye"
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelmaro"
+POEMS = 22
+
+
+def install_dir(wine):
+    return wine.unix_path("users", wine.user, "AppData", "Local", "Programs", "Pelmaro")
+
+
+def shortcut(wine):
+    return wine.unix_path("users", wine.user, "AppData", "Roaming", "Microsoft", "Windows",
+                          "Start Menu", "Programs", PRODUCT + ".lnk")
+
+
+def window(desktop, title, timeout=30):
+    found = poll(lambda: desktop.run("xdotool", "search", "--onlyvisible", "--name",
+                                     "^" + title + "$", check=False).stdout.split(),
+                 f"the window {title!r}", timeout=timeout)
+    return found[0]
+
+
+def no_window(desktop, title, timeout=15):
+    poll(lambda: not desktop.run("xdotool", "search", "--onlyvisible", "--name",
+                                 "^" + title + "$", check=False).stdout.split(),
+         f"the window {title!r} to close", timeout=timeout)
+
+
+def keys(desktop, target, *names):
+    desktop.xdotool("windowactivate", "--sync", target)
+    for name in names:
+        desktop.xdotool("key", "--clearmodifiers", name)
+        time.sleep(0.3)
+
+
+def listed(desktop, main, count):
+    """Waits until the list shows `count` titles; returns the rows and the screenshot."""
+    def rows():
+        shot = shoot(desktop.env, main)
+        found = title_rows(shot)
+        return (found, shot) if len(found) == count else None
+    return poll(rows, f"{count} titles in the list", timeout=15)
+
+
+def start(wine, desktop):
+    """Starts the program as its shortcut does: the shortcut opened by the shell."""
+    documents = wine.documents()
+    assert not os.path.exists(os.path.join(documents, "Pelmaro.db"))
+    windows_shortcut = "C:\\" + os.path.relpath(shortcut(wine), wine.unix_path()).replace("/", "\\")
+    wine.start("start", "/wait", windows_shortcut)
+    main = window(desktop, MAIN_TITLE)
+    poll(lambda: os.path.exists(os.path.join(documents, "Pelmaro.db")),
+         "the working copy in the user's documents")
+    # Keys reach a Wine window once the window manager has given it the focus.
+    desktop.xdotool("windowactivate", "--sync", main)
+    return main
+
+
+def test_installs_silently_for_the_user(wine, installer):
+    result = wine.run(installer, "/S")
+    assert result.returncode == 0, result.stderr
+    wine.wait()
+    folder = install_dir(wine)
+    for name in ["pelmaro.exe", "qt.conf", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll",
+                 "sqlite3.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll",
+                 "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
+                 "translations/qtbase_hu.qm", "uninstall.exe"]:
+        assert os.path.isfile(os.path.join(folder, name)), name
+    assert os.path.isfile(shortcut(wine))
+    assert wine.registry_key_exists(UNINSTALL_KEY)
+    entry = wine.run("reg", "query", UNINSTALL_KEY).stdout
+    for value in ["DisplayName", "UninstallString", "DisplayVersion", "Publisher"]:
+        assert value in entry, entry
+
+
+def test_reads_searches_and_steps(wine, desktop):
+    main = start(wine, desktop)
+    rows, shot = listed(desktop, main, POEMS)
+    assert marked_row(shot, rows) == 0
+
+    # A search from the search page, with the keyboard: the list shows the poems found.
+    search = SHIPPED["ASCII letters fold case"]
+    keys(desktop, main, "ctrl+Tab")
+    desktop.xdotool("type", "--delay", "60", search.phrase)
+    keys(desktop, main, "Tab", "Return")
+    rows, shot = listed(desktop, main, len(search.poems))
+    assert marked_row(shot, rows) == 0
+
+    # The first poem found opens in the detail window; two steps on, the list follows.
+    top, bottom, left = rows[0]
+    desktop.move_pointer(left + 40, (top + bottom) // 2)
+    desktop.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    detail = window(desktop, DETAIL_TITLE)
+    before = shoot(desktop.env, detail).pixels
+    keys(desktop, detail, "Tab", "space")
+    poll(lambda: shoot(desktop.env, detail).pixels != before, "the next poem to show")
+    keys(desktop, detail, "space", "Escape")
+    no_window(desktop, DETAIL_TITLE)
+    desktop.move_pointer(5, 5)
+    rows, shot = listed(desktop, main, len(search.poems))
+    assert marked_row(shot, rows) == 2
+
+
+def test_igen_ends_the_run_and_removes_the_copy(wine, desktop):
+    main = window(desktop, MAIN_TITLE)
+    keys(desktop, main, "alt+F4")
+    question = window(desktop, QUESTION_TITLE)
+    keys(desktop, question, "i")
+    wait_gone("pelmaro.exe")
+    assert not os.path.exists(os.path.join(wine.documents(), "Pelmaro.db"))
+
+
+def test_end_of_session_removes_the_copy(wine, desktop):
+    start(wine, desktop)
+    wine.run("wineboot", "--end-session", "--force", timeout=120)
+    wait_gone("pelmaro.exe")
+    assert not os.path.exists(os.path.join(wine.documents(), "Pelmaro.db"))
+    wine.wait()
+
+
+def test_uninstalls_without_a_trace(wine, desktop):
+    folder = install_dir(wine)
+    # Run from a copy, as the uninstaller itself does, so that it can remove its own file and
+    # the folder; _?= tells it where the program is and makes it wait until it is done.
+    runner = wine.unix_path("uninstall-runner.exe")
+    shutil.copy(os.path.join(folder, "uninstall.exe"), runner)
+    windows_folder = "C:\\" + os.path.relpath(folder, wine.unix_path()).replace("/", "\\")
+    result = wine.run(runner, "/S", "_?=" + windows_folder)
+    os.remove(runner)
+    assert result.returncode == 0, result.stderr
+    wine.wait()
+    assert not os.path.exists(folder)
+    assert not os.path.exists(shortcut(wine))
+    assert not wine.registry_key_exists(UNINSTALL_KEY)

@@ -1,0 +1,72 @@
+"""Windows programs under Wine on the private desktop of the end-to-end tests: a prefix of the
+run's own, quiet logs, no offers to install Mono or Gecko, nothing written into the Linux
+desktop's menus."""
+
+import os
+import subprocess
+
+from desktop import poll
+
+WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine64"
+
+
+class Wine:
+    def __init__(self, desktop, prefix):
+        self.prefix = prefix
+        self.env = dict(desktop.env, WINEPREFIX=prefix, WINEDEBUG="-all", WINEARCH="win64",
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        self.user = None
+
+    def boot(self):
+        subprocess.run([WINE, "wineboot", "-i"], env=self.env, check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait()
+        users = os.path.join(self.prefix, "drive_c", "users")
+        self.user = next(name for name in sorted(os.listdir(users)) if name != "Public")
+
+    def run(self, *argv, timeout=120):
+        return subprocess.run([WINE, *argv], env=self.env, timeout=timeout,
+                              capture_output=True, text=True, errors="replace")
+
+    def start(self, *argv):
+        return subprocess.Popen([WINE, *argv], env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wait(self):
+        """Until every Windows process of the prefix has ended."""
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+
+    def kill(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+
+    def unix_path(self, *windows_parts):
+        """A path under the prefix's C: drive, e.g. unix_path("users", user, "Documents")."""
+        return os.path.join(self.prefix, "drive_c", *windows_parts)
+
+    def registry_key_exists(self, key):
+        return self.run("reg", "query", key).returncode == 0
+
+    def documents(self):
+        """The user's documents folder, where Wine may have linked it into the Linux home."""
+        return os.path.realpath(self.unix_path("users", self.user, "Documents"))
+
+
+def processes(name):
+    """PIDs of the running Windows processes whose program is `name` (e.g. pelmaro.exe)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as file:
+                argv = file.read().split(b"\0")
+        except OSError:
+            continue
+        if any(arg.decode(errors="replace").replace("\\", "/").lower().endswith("/" + name)
+               for arg in argv[:1]):
+            found.append(int(entry))
+    return found
+
+
+def wait_gone(name, timeout=30):
+    poll(lambda: not processes(name), f"{name} to end", timeout=timeout)
