@@ -64,6 +64,8 @@ private slots:
     void workingCopyIsWrittenByteForByteAndRemoved();
     void workingCopyReplacesWhatIsThere();
     void workingCopyFailuresAreToldApart();
+    void workingCopyStaysInItsFolder_data();
+    void workingCopyStaysInItsFolder();
     void connectionRunsItsPragmas();
     void connectionClosesItsQueriesFirst();
     void openFailureLeavesQueryClosed();
@@ -154,6 +156,46 @@ void TestStore::workingCopyFailuresAreToldApart()
                              store::WorkingCopy(folder.path()).write(builtImage()));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              {"Pelmaro.db"});
+}
+
+void TestStore::workingCopyStaysInItsFolder_data()
+{
+    QTest::addColumn<QString>("name");    // of the folder, under a scratch folder
+    QTest::addColumn<QString>("renamed"); // what it is renamed to while the copy is there
+    QTest::newRow("a name beyond Latin-1") << "Őszi versek ☃" << "";
+    QTest::newRow("renamed while the copy is there") << "versek" << "Őszi versek ☃";
+    QTest::newRow("deeper than Windows' MAX_PATH")
+            << QStringList(8, QString(40, 'a')).join('/') << "";
+}
+
+// The copy is written, opened and removed in the folder it was given, whatever its name or depth
+// and wherever the folder has gone since.
+void TestStore::workingCopyStaysInItsFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, renamed);
+    ScratchFolder scratch;
+    QVERIFY(QDir(scratch.path()).mkpath(name));
+    const store::WorkingCopy copy{store::Folder(scratch.file(name))};
+    copy.write(builtImage());
+    QString folder = scratch.file(name);
+    if (!renamed.isEmpty()) {
+        QVERIFY(QDir(scratch.path()).rename(name, renamed));
+        folder = scratch.file(renamed);
+    }
+    QVERIFY(copy.exists());
+    QVERIFY(readAll(folder + "/Pelmaro.db") == readAll(builtImage()));
+    {
+        store::Connection connection;
+        connection.setDatabase(copy);
+        connection.open();
+        store::Statement count(connection.handle(), "SELECT count(*) FROM tbl_Data");
+        QVERIFY(count.step());
+        QCOMPARE(count.columnInt64(0), 22);
+    }
+    copy.remove();
+    QVERIFY(!copy.exists());
+    QVERIFY(QDir(folder).isEmpty());
 }
 
 void TestStore::connectionRunsItsPragmas()

@@ -126,8 +126,15 @@ const wchar_t *wide(const QString &text)
 
 Folder::Folder(const QString &path)
 {
+    // In its long form, which has no length limit: \\?\C:\... or \\?\UNC\server\share\...
+    QString absolute = QDir::toNativeSeparators(QDir::cleanPath(QDir(path).absolutePath()));
+    if (!absolute.startsWith(QLatin1String("\\\\?\\"))) {
+        absolute = absolute.startsWith(QLatin1String("\\\\"))
+                ? QLatin1String("\\\\?\\UNC\\") + absolute.mid(2)
+                : QLatin1String("\\\\?\\") + absolute;
+    }
     auto handle = std::make_shared<Handle>();
-    handle->handle = CreateFileW(wide(QDir::toNativeSeparators(path)), FILE_LIST_DIRECTORY,
+    handle->handle = CreateFileW(wide(absolute), FILE_LIST_DIRECTORY,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     m_handle = std::move(handle);
