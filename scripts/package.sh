@@ -52,8 +52,11 @@ fi | tar -xf - -C "$stage"
 
 # The maker's settings into the package's control data and the program's build.
 maintainer="$maker_name <$maker_email>"
-sed -i -e "s|^Maintainer: .*|Maintainer: ${maintainer//|/\\|}|" \
-       -e "s|^Homepage: .*|Homepage: ${homepage//|/\\|}|" "$stage/debian/control"
+literal() {  # a value as it stands, for the right-hand side of sed's s|...|...|
+    printf '%s' "$1" | sed -e 's/[\\|&]/\\&/g'
+}
+sed -i -e "s|^Maintainer: .*|Maintainer: $(literal "$maintainer")|" \
+       -e "s|^Homepage: .*|Homepage: $(literal "$homepage")|" "$stage/debian/control"
 for setting in "${settings[@]}"; do
     name=${setting#-D}
     name=${name%%=*}
@@ -73,7 +76,7 @@ if [ "$(dpkg-parsechangelog -l "$changelog" -S Version)" != "$version" ]; then
     } >"$changelog.new"
     mv "$changelog.new" "$changelog"
 else
-    sed -i "0,/^ -- .*  /s|^ -- .*  | -- ${maintainer//|/\\|}  |" "$changelog"
+    sed -i "0,/^ -- .*  /s|^ -- .*  | -- $(literal "$maintainer")  |" "$changelog"
 fi
 
 (cd "$stage" && DEB_BUILD_OPTIONS="parallel=$(nproc) nocheck" dpkg-buildpackage -b -us -uc)
