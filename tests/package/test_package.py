@@ -271,6 +271,11 @@ def test_install_run_and_purge(fresh_system):
         apt("install", "--no-install-recommends", deb)
         assert on_machine(PACKAGE) == "ii"
         assert os.access("/usr/bin/pelmaro", os.X_OK)
+        # man finds the English page in any language, and the Hungarian one when asked.
+        for language, page in ((["-L", "en"], "man1"), (["-L", "hu"], "hu/man1"), ([], "man1")):
+            found = run("man", *language, "-w", PACKAGE,
+                        env={"PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"})
+            assert found.stdout.strip() == f"/usr/share/man/{page}/{PACKAGE}.1.gz"
 
         screen = Desktop(root)
         screen.start()
