@@ -5,9 +5,9 @@
 #
 # The package's version is the project's CMake version; its maintainer and homepage are the
 # maker's name, e-mail address and first web address (PELMARO_MAKER_NAME, _EMAIL, _WEB1), from
-# the -D settings given here or the defaults in src/CMakeLists.txt. Every -D setting also goes
-# into the build of the program. The source is copied first, so that the build leaves nothing in
-# the working tree.
+# the -D settings given here or the defaults in src/CMakeLists.txt, and its copyright file names
+# the maker as the holder. Every -D setting also goes into the build of the program. The source
+# is copied first, so that the build leaves nothing in the working tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -50,10 +50,18 @@ else
     tar --exclude='./build*' --exclude=./Pelmaro.db -cf - .
 fi | tar -xf - -C "$stage"
 
-# The maker's settings into the package's control data and the program's build.
+# The maker's settings into the package's control data, its copyright file (the copyright
+# holder and the contact) and the program's build.
 maintainer="$maker_name <$maker_email>"
-sed -i -e "s|^Maintainer: .*|Maintainer: ${maintainer//|/\\|}|" \
-       -e "s|^Homepage: .*|Homepage: ${homepage//|/\\|}|" "$stage/debian/control"
+literal() {  # a value as it stands, for the right-hand side of sed's s|...|...|
+    printf '%s' "$1" | sed -e 's/[\\|&]/\\&/g'
+}
+sed -i -e "s|^Maintainer: .*|Maintainer: $(literal "$maintainer")|" \
+       -e "s|^Homepage: .*|Homepage: $(literal "$homepage")|" "$stage/debian/control"
+sed -i -e "s|^Upstream-Contact: .*|Upstream-Contact: $(literal "$maintainer")|" \
+       -e "s|^Source: .*|Source: $(literal "$homepage")|" \
+       -e "s|^Copyright: \([0-9-]*\) .*|Copyright: \1 $(literal "$maker_name")|" \
+       "$stage/debian/copyright"
 for setting in "${settings[@]}"; do
     name=${setting#-D}
     name=${name%%=*}
@@ -73,7 +81,7 @@ if [ "$(dpkg-parsechangelog -l "$changelog" -S Version)" != "$version" ]; then
     } >"$changelog.new"
     mv "$changelog.new" "$changelog"
 else
-    sed -i "0,/^ -- .*  /s|^ -- .*  | -- ${maintainer//|/\\|}  |" "$changelog"
+    sed -i "0,/^ -- .*  /s|^ -- .*  | -- $(literal "$maintainer")  |" "$changelog"
 fi
 
 (cd "$stage" && DEB_BUILD_OPTIONS="parallel=$(nproc) nocheck" dpkg-buildpackage -b -us -uc)

@@ -97,6 +97,22 @@ def files_under(root):
                   for folder, _, names in os.walk(root) for name in names)
 
 
+def copyright_paragraphs(text):
+    """The paragraphs of a machine-readable copyright file, as {field: value}; a value's
+    continuation lines follow its first line, a lone "." standing for an empty line."""
+    paragraphs = []
+    for block in re.split(r"\n[ \t]*\n", text.strip()):
+        fields, name = {}, None
+        for line in block.splitlines():
+            if line[:1] in (" ", "\t"):
+                fields[name] += "\n" + ("" if line.strip() == "." else line.strip())
+            else:
+                name, _, value = line.partition(":")
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
+
+
 def test_package_metadata_lints_and_validates(built):
     deb, unpacked = built
     maker = maker_settings()
@@ -106,6 +122,22 @@ def test_package_metadata_lints_and_validates(built):
     depends = field(deb, "Depends")
     for needed in ("libqt6widgets6", "libsqlite3-0", "qt6-qpa-plugins", "qt6-translations-l10n"):
         assert re.search(rf"(^|, ){re.escape(needed)}\b", depends), f"{needed} not in {depends}"
+
+    # Every file under the MIT licence, whose text is the one in LICENSE, held by the maker.
+    with open(os.path.join(unpacked, "usr", "share", "doc", PACKAGE, "copyright"),
+              encoding="utf-8") as copyright_file:
+        header, *paragraphs = copyright_paragraphs(copyright_file.read())
+    assert header["Format"] == \
+        "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+    assert header["Upstream-Contact"] == field(deb, "Maintainer")
+    files = [(paragraph["Files"], paragraph["Copyright"], paragraph["License"])
+             for paragraph in paragraphs if "Files" in paragraph]
+    assert files == [("*", f"2026 {maker['NAME']}", "Expat")]
+    texts = [paragraph["License"].split("\n", 1) for paragraph in paragraphs
+             if "Files" not in paragraph]
+    with open(os.path.join(SOURCE_DIR, "LICENSE"), encoding="utf-8") as licence:
+        terms = licence.read().split("\n\n", 2)[2]
+    assert [(name, text.split()) for name, text in texts] == [("Expat", terms.split())]
 
     changes = deb[:-len(".deb")] + ".changes"
     lint = run("lintian", "--fail-on", "error,warning", "--display-info", changes, check=False)
@@ -118,8 +150,10 @@ def test_package_metadata_lints_and_validates(built):
     metainfo = os.path.join(share, "metainfo", f"{ENV['PELMARO_APP_ID']}.metainfo.xml")
     page = run("appstreamcli", "validate", "--no-net", "--pedantic", metainfo, check=False)
     assert page.returncode == 0, page.stdout + page.stderr
+    component = ElementTree.parse(metainfo).getroot()
+    assert component.findtext("project_license") == "MIT"
     # A new version needs its release notes on the software centre's page.
-    newest = ElementTree.parse(metainfo).getroot().find("releases/release")
+    newest = component.find("releases/release")
     assert newest.get("version") == ENV["PELMARO_VERSION"]
 
     for size in (48, 128, 256):
@@ -133,10 +167,13 @@ def test_package_puts_down_what_cmake_install_does(built, tmp_path):
     _, unpacked = built
     prefix = tmp_path / "usr"
     run("cmake", "--install", BUILD_DIR, "--prefix", prefix)
-    installed = ["usr/" + path for path in files_under(prefix)]
+    # In the package the licence is the copyright file.
+    installed = sorted(re.sub(r"^(usr/share/doc/pelmaro/)LICENSE$", r"\1copyright", "usr/" + path)
+                       for path in files_under(prefix))
     packaged = [re.sub(r"\.gz$", "", path) for path in files_under(unpacked)
-                # debhelper's own: the copyright, the changelog and lintian's overrides
-                if not path.startswith(("usr/share/doc/", "usr/share/lintian/"))]
+                # debhelper's own: the changelog and lintian's overrides
+                if path != "usr/share/doc/pelmaro/changelog.gz"
+                and not path.startswith("usr/share/lintian/")]
     assert packaged == installed
 
 
@@ -234,6 +271,11 @@ def test_install_run_and_purge(fresh_system):
         apt("install", "--no-install-recommends", deb)
         assert on_machine(PACKAGE) == "ii"
         assert os.access("/usr/bin/pelmaro", os.X_OK)
+        # man finds the English page in any language, and the Hungarian one when asked.
+        for language, page in ((["-L", "en"], "man1"), (["-L", "hu"], "hu/man1"), ([], "man1")):
+            found = run("man", *language, "-w", PACKAGE,
+                        env={"PATH": os.environ["PATH"], "LC_ALL": "C.UTF-8"})
+            assert found.stdout.strip() == f"/usr/share/man/{page}/{PACKAGE}.1.gz"
 
         screen = Desktop(root)
         screen.start()
