@@ -16,7 +16,6 @@
 #include <optional>
 
 namespace Ui { class TForm1; }
-class QKeyEvent;
 class QLabel;
 class Shell;
 class TForm2;
@@ -45,7 +44,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override; // how the menu was used
 
 private:
     void FormShow();
@@ -70,15 +69,18 @@ private:
     void closeData() noexcept;
     void setHitCounter(int count);
     // Selects page `index` and gives the keyboard to its first control, as a page chosen from
-    // the keyboard or the menu does.
-    void showPage(int index);
-    bool switchPageByKey(const QKeyEvent *event);
+    // the keyboard or the menu does. `reason` tells that control whether the keyboard brought it
+    // there (a link shows its focus frame only then).
+    void showPage(int index, Qt::FocusReason reason = Qt::OtherFocusReason);
+    // From the menu: as the menu was used, with the keyboard or the pointer.
+    void showPageFromMenu(int index);
+    void stepPage(int step);
+    void setUpKeys();
     void describeControls();
     void showCurrentRowInGrid();
     void setUpStatusBar();
     void setUpGrid();
     void fillAboutPage();
-    bool isGridPart(const QObject *object) const;
     template <typename Signal, typename Sender>
     void wire(Sender *sender, Signal signal, void (TForm1::*handler)());
 
@@ -99,8 +101,8 @@ private:
     QLabel *m_clockPanel;
     QTimer Timer1;
     TForm2 *Form2;
-    // Whether the application's last mouse press was on the grid.
-    bool m_pressedOnGrid = false;
+    // Whether the menu was last worked with keys rather than the pointer.
+    bool m_menuByKeyboard = false;
     bool m_shown = false;
     bool m_exitConfirmed = false;
 };
