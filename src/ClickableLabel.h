@@ -12,6 +12,8 @@ class ClickableLabel : public QLabel
 
 public:
     explicit ClickableLabel(QWidget *parent = nullptr);
+    // As a click does: for a screen reader's action.
+    void click() { emit clicked(); }
 
 signals:
     void clicked();

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Accessibility.h"
 #include "EnterClicks.h"
 #include "PoemOpener.h"
 #include "Shell.h"
@@ -65,6 +66,7 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
       DataSource1(FDQuery1),
       m_titles(DataSource1, m_boundary)
 {
+    installAccessibleInterfaces();
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -72,6 +74,7 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/images/pelmaro.png")));
 
     setUpStatusBar();
+    m_announcer = new Announcer(ui->ClientArea);
 
     ui->BitBtn1->setIcon(twoStatePicture(QStringLiteral("search")));
     ui->BitBtn2->setIcon(twoStatePicture(QStringLiteral("reset")));
@@ -277,6 +280,12 @@ void TForm1::describeControls()
         if (!widget->statusTip().isEmpty() && widget->accessibleDescription().isEmpty())
             widget->setAccessibleDescription(widget->statusTip());
     }
+    // Where the hint on screen speaks only of the mouse, or says something else than the
+    // control does, a reader hears what the control does.
+    ui->DBGrid1->setAccessibleDescription(
+            QStringLiteral("Enter vagy dupla kattintás: az aktuális vers megnyitása."));
+    ui->BitBtn2->setAccessibleDescription(
+            QStringLiteral("A keresés törlése: újra az összes vers látható."));
     ui->Label11->setBuddy(ui->Label12);
     ui->PageControl1->setAccessibleName(QStringLiteral("Lapok"));
 }
@@ -410,7 +419,8 @@ void TForm1::BitBtn1Click()
         throw;
     }
     setHitCounter(FDQuery1.count());
-    showPage(0); // the keyboard goes on in the list, and a screen reader tells its rows
+    showPage(0); // the keyboard goes on in the list, which says its current title
+    m_announcer->announce(hitCountAnnouncement(FDQuery1.count()));
 }
 
 void TForm1::BitBtn2Click()
@@ -425,6 +435,7 @@ void TForm1::BitBtn2Click()
     ui->Edit1->clear();
     setHitCounter(FDQuery1.count());
     showPage(0);
+    m_announcer->announce(hitCountAnnouncement(FDQuery1.count()));
 }
 
 void TForm1::fillAboutPage()
@@ -456,27 +467,33 @@ void TForm1::fillAboutPage()
 
 void TForm1::Label5Click()
 {
-    m_shell.open(m_product.mailAddress());
+    openLink(m_product.mailAddress(), ui->Label5);
 }
 
 void TForm1::Label6Click()
 {
-    m_shell.open(QUrl(m_product.webAddresses[0]));
+    openLink(QUrl(m_product.webAddresses[0]), ui->Label6);
 }
 
 void TForm1::Label7Click()
 {
-    m_shell.open(QUrl(m_product.webAddresses[1]));
+    openLink(QUrl(m_product.webAddresses[1]), ui->Label7);
 }
 
 void TForm1::Label8Click()
 {
-    m_shell.open(QUrl(m_product.webAddresses[2]));
+    openLink(QUrl(m_product.webAddresses[2]), ui->Label8);
 }
 
 void TForm1::Label9Click()
 {
-    m_shell.open(m_product.googlePlayPage());
+    openLink(m_product.googlePlayPage(), ui->Label9);
+}
+
+void TForm1::openLink(const QUrl &address, const QLabel *link)
+{
+    m_shell.open(address);
+    m_announcer->announce(openedAnnouncement(link->text()));
 }
 
 void TForm1::setHitCounter(int count)

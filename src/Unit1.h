@@ -16,6 +16,7 @@
 #include <optional>
 
 namespace Ui { class TForm1; }
+class Announcer;
 class QLabel;
 class Shell;
 class TForm2;
@@ -81,6 +82,8 @@ private:
     void setUpStatusBar();
     void setUpGrid();
     void fillAboutPage();
+    // Hands a link's address to the desktop and tells a screen reader that it did.
+    void openLink(const QUrl &address, const QLabel *link);
     template <typename Signal, typename Sender>
     void wire(Sender *sender, Signal signal, void (TForm1::*handler)());
 
@@ -99,6 +102,7 @@ private:
     HintTracker m_hints;
     QLabel *m_hintPanel;
     QLabel *m_clockPanel;
+    Announcer *m_announcer;
     QTimer Timer1;
     TForm2 *Form2;
     // Whether the menu was last worked with keys rather than the pointer.

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -481,18 +482,28 @@ void TestMainWindow::keysSwitchPagesFromAnywhere()
     menu->hide();
 }
 
-// What a screen reader says of the controls: a Hungarian name, the hint as the description,
-// and the captions as the labels of the controls they stand before.
+// What a screen reader says of the controls: a Hungarian name, the hint as the description
+// (except where the hint speaks only of the mouse, says something else than the control does,
+// or only repeats the name), and the captions as the labels of the controls they stand before.
 void TestMainWindow::controlsAreNamedAndDescribed()
 {
     Reader reader;
-    for (QWidget *window : {static_cast<QWidget *>(reader.form.get()),
-                            static_cast<QWidget *>(reader.detail)}) {
-        for (const QWidget *widget : window->findChildren<QWidget *>()) {
-            if (!widget->statusTip().isEmpty())
-                QCOMPARE(widget->accessibleDescription(), widget->statusTip());
+    const QHash<QString, QString> ownDescriptions = {
+        {"DBGrid1", "Enter vagy dupla kattintás: az aktuális vers megnyitása."},
+        {"BitBtn2", "A keresés törlése: újra az összes vers látható."},
+        {"DBNavigator1First", ""}, {"DBNavigator1Prior", ""},
+        {"DBNavigator1Next", ""}, {"DBNavigator1Last", ""}};
+    // The detail window is the main window's child: both windows' controls.
+    for (const QWidget *widget : reader.form->findChildren<QWidget *>()) {
+        if (!widget->statusTip().isEmpty()) {
+            QCOMPARE(widget->accessibleDescription(),
+                     ownDescriptions.value(widget->objectName(), widget->statusTip()));
         }
     }
+    // The hints on screen stay as they are.
+    QCOMPARE(reader.find<QTableView>("DBGrid1")->statusTip(),
+             QString("Dupla klikk: aktuális tétel megtekintése."));
+    QCOMPARE(reader.find<QPushButton>("BitBtn2")->statusTip(), QString("Keresés indítása !"));
     QCOMPARE(reader.find<QTableView>("DBGrid1")->accessibleName(), QString("Versek címei"));
     QCOMPARE(reader.find<QLabel>("Label10")->buddy(), reader.find<QWidget>("Edit1"));
     QCOMPARE(reader.find<QLabel>("Label11")->buddy(), reader.find<QWidget>("Label12"));

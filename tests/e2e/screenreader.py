@@ -38,8 +38,9 @@ LANGUAGES = {
 # Orca's debug log starts each record with a time stamp and indents the record's further lines.
 _RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d{6} - ", re.M)
 _CONTINUATION = "\n" + " " * 18
-# After the closing quote: the voice, when not the default one, and the voice's settings.
-_SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?:None|\{.*\})?\s*$", re.S)
+# After the closing quote: the voice, when not the default one, and the voice's settings (a list
+# of them for text read in review).
+_SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?:None|\{.*\}|\[.*\])?\s*$", re.S)
 
 # Loaded by Orca from its preferences folder at start-up: the debug log is written a line at a
 # time, so that what was spoken is in the file by the time it is polled for.
