@@ -55,8 +55,11 @@ def _settings(language):
     """Orca's user-settings.conf with the default voice in the given language."""
     voice = LANGUAGES[language]
     family = {"name": None, "lang": voice["lang"], "dialect": voice["dialect"], "variant": None}
+    # Every voice Orca asks for: without a "hyperlink" voice it cannot speak a link at all.
+    voices = {kind: {"established": False, "family": family}
+              for kind in ("default", "uppercase", "hyperlink", "system")}
     profile = {"profile": ["Default", "default"], "pronunciations": {}, "keybindings": {},
-               "voices": {"default": {"established": False, "family": family}}}
+               "voices": voices}
     return {"general": {"startingProfile": ["Default", "default"], "firstStart": False,
                         "enableBraille": False},
             "profiles": {"default": profile}, "pronunciations": {}, "keybindings": {}}
