@@ -1,5 +1,6 @@
 #include "ClickableLabel.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,16 +44,23 @@ void ClickableLabel::keyPressEvent(QKeyEvent *event)
     QLabel::keyPressEvent(event);
 }
 
+void ClickableLabel::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason;
+    QLabel::focusInEvent(event);
+}
+
 void ClickableLabel::paintEvent(QPaintEvent *event)
 {
     QLabel::paintEvent(event);
-    if (!hasFocus())
+    if (!hasFocus() || !m_keyboardFocus)
         return;
     // Around the text, where the eye already is, not around the whole wide label.
     QStyleOptionFocusRect frame;
     frame.initFrom(this);
-    // Only the keyboard brings a link the focus, so the frame is always wanted; some styles
-    // draw it only after a Tab.
+    // Wanted whenever the keyboard brought the focus; some styles draw it only after a Tab.
     frame.state |= QStyle::State_KeyboardFocusChange;
     const QRect text = fontMetrics().boundingRect(contentsRect(), int(alignment()), this->text());
     frame.rect = text.adjusted(-2, 0, 2, 0) & rect();

@@ -45,8 +45,8 @@ RecordNavigator::RecordNavigator(QWidget *parent) : QWidget(parent)
         button->setIcon(twoStatePicture(QLatin1String(spec.picture)));
         button->setToolTip(shortHint);
         button->setStatusTip(longHint);
+        // The name alone, no description: the long hint only repeats it.
         button->setAccessibleName(shortHint);
-        button->setAccessibleDescription(longHint);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setFocusPolicy(Qt::TabFocus);
         row->addWidget(button);
@@ -62,6 +62,7 @@ void RecordNavigator::bind(store::DataSource &source, ErrorBoundary &boundary)
         boundary.connect(button.button, &QToolButton::clicked, this, [this, move = button.move] {
             (m_source->dataSet().*move)();
             updateButtons(); // running off an end changes only the flags
+            emit moved();
         });
     }
     boundary.connect(m_source, &store::DataSource::dataSetChanged, this,
@@ -75,7 +76,11 @@ void RecordNavigator::updateButtons()
     const store::Query *query = m_source ? &m_source->dataSet() : nullptr;
     const bool active = query && query->isActive();
     for (const Button &button : std::as_const(m_buttons)) {
-        button.button->setEnabled(active
-                                  && !(button.backward ? query->atBeginning() : query->atEnd()));
+        const bool enabled =
+                active && !(button.backward ? query->atBeginning() : query->atEnd());
+        // Otherwise Qt hands the focus to whichever control follows in the chain.
+        if (!enabled && button.button->hasFocus() && m_focusWhenUnavailable)
+            m_focusWhenUnavailable->setFocus(Qt::OtherFocusReason);
+        button.button->setEnabled(enabled);
     }
 }

@@ -21,6 +21,12 @@ public:
 
     // Binds the buttons to `source`; their moves run inside `boundary`.
     void bind(store::DataSource &source, ErrorBoundary &boundary);
+    // Where the keyboard goes when the focused button becomes unavailable after its move.
+    void setFocusWhenUnavailable(QWidget *widget) { m_focusWhenUnavailable = widget; }
+
+signals:
+    // After a button's move, once the buttons show the new state.
+    void moved();
 
 private:
     using Move = void (store::Query::*)();
@@ -34,5 +40,6 @@ private:
     void updateButtons();
 
     store::DataSource *m_source = nullptr;
+    QWidget *m_focusWhenUnavailable = nullptr;
     QList<Button> m_buttons; // first, prior, next, last
 };

@@ -1,5 +1,8 @@
 #include "Unit1.h"
 
+#include "Accessibility.h"
+#include "EnterClicks.h"
+#include "PoemOpener.h"
 #include "Shell.h"
 #include "TwoStatePicture.h"
 #include "Unit2.h"
@@ -12,10 +15,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 
 #include <limits>
@@ -62,6 +65,7 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
       DataSource1(FDQuery1),
       m_titles(DataSource1, m_boundary)
 {
+    installAccessibleInterfaces();
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -69,6 +73,7 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/images/pelmaro.png")));
 
     setUpStatusBar();
+    m_announcer = new Announcer(ui->ClientArea);
 
     ui->BitBtn1->setIcon(twoStatePicture(QStringLiteral("search")));
     ui->BitBtn2->setIcon(twoStatePicture(QStringLiteral("reset")));
@@ -77,9 +82,9 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
     ui->Label11->adjustSize();
     // A phrase of any length: a longer one must not be cut to the text box's default limit.
     ui->Edit1->setMaxLength(std::numeric_limits<int>::max());
-    qApp->installEventFilter(this);
 
     setUpGrid();
+    setUpKeys();
 
     wire(ui->Lexikon1, &QAction::triggered, &TForm1::Lexikon1Click);
     wire(ui->Keress1, &QAction::triggered, &TForm1::Keress1Click);
@@ -87,6 +92,8 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
     wire(ui->Kilps1, &QAction::triggered, &TForm1::Kilps1Click);
     wire(ui->BitBtn1, &QPushButton::clicked, &TForm1::BitBtn1Click);
     wire(ui->BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
+    new EnterClicks(ui->BitBtn1);
+    new EnterClicks(ui->BitBtn2);
     wire(ui->Label5, &ClickableLabel::clicked, &TForm1::Label5Click);
     wire(ui->Label6, &ClickableLabel::clicked, &TForm1::Label6Click);
     wire(ui->Label7, &ClickableLabel::clicked, &TForm1::Label7Click);
@@ -163,6 +170,7 @@ void TForm1::setUpGrid()
                        unfocused.color(QPalette::Inactive, QPalette::Text));
     grid->setPalette(unfocused);
     grid->setAccessibleName(QStringLiteral("Versek címei"));
+    wire(new PoemOpener(grid), &PoemOpener::openRequested, &TForm1::DBGrid1DblClick);
     m_boundary.connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                        [this](const QModelIndex &current, const QModelIndex &) {
                            if (current.isValid())
@@ -174,13 +182,6 @@ void TForm1::setUpGrid()
                        [this] { showCurrentRowInGrid(); });
 }
 
-bool TForm1::isGridPart(const QObject *object) const
-{
-    const QTableView *grid = ui->DBGrid1;
-    return object == grid->viewport() || object == grid->horizontalHeader()->viewport()
-            || object == grid->verticalHeader()->viewport();
-}
-
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -188,6 +189,9 @@ void TForm1::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     m_boundary.run([this] { FormShow(); });
+    // The keyboard starts where the reader starts: on the list.
+    if (ui->PageControl1->currentWidget() == ui->TabSheet1)
+        ui->DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -205,74 +209,66 @@ bool TForm1::event(QEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    // Every press that reaches a widget passes here (its window saw it first, and sees the
-    // second press of a double-click that the widget then gets as the double-click): a
-    // double-click opens the detail window only when its first click was on the grid too.
-    // A double-click on a search button, whose second click lands on the list that the first
-    // one showed, is only a click there.
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        m_pressedOnGrid = isGridPart(watched);
-    } else if (event->type() == QEvent::MouseButtonDblClick && isGridPart(watched)) {
-        // Anywhere on the grid: a title, the heading, the indicator or below the rows.
-        const bool open = m_pressedOnGrid
-                && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
-        m_pressedOnGrid = true;
-        if (open) {
-            m_boundary.run([this] { DBGrid1DblClick(); });
-            return true;
-        }
-    } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-               && static_cast<QWidget *>(watched)->window() == this) {
-        const auto *keys = static_cast<QKeyEvent *>(event);
-        const bool enter = (keys->key() == Qt::Key_Return || keys->key() == Qt::Key_Enter)
-                && !(keys->modifiers() & ~Qt::KeypadModifier);
-        if (switchPageByKey(keys))
-            return true;
-        if (keys->key() == Qt::Key_F10 && keys->modifiers() == Qt::NoModifier) {
-            ui->MainMenu1->setActiveAction(ui->Lehetsgek1->menuAction());
-            return true;
-        }
-        // Return and Enter on the list open the current poem, as a double-click does.
-        if (enter && watched == ui->DBGrid1) {
-            m_boundary.run([this] { DBGrid1DblClick(); });
-            return true;
-        }
-        // Return and Enter press a focused search button, as Space does.
-        if (enter && (watched == ui->BitBtn1 || watched == ui->BitBtn2)) {
-            static_cast<QPushButton *>(watched)->animateClick();
-            return true;
-        }
+    if (watched == ui->Lehetsgek1) {
+        if (event->type() == QEvent::KeyPress)
+            m_menuByKeyboard = true;
+        else if (event->type() == QEvent::MouseButtonPress
+                 || event->type() == QEvent::MouseButtonRelease)
+            m_menuByKeyboard = false;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+Page Down and Ctrl+Page Up, from anywhere in the window: the
-// list keeps Tab for moving between its cells, but not these.
-bool TForm1::switchPageByKey(const QKeyEvent *event)
+// Keys of the whole window. The list keeps Tab for moving between its cells, but not
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+Page Down and Ctrl+Page Up, which step through the pages;
+// F10 opens the menu, as it does in other desktop programs.
+void TForm1::setUpKeys()
 {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    int step = 0;
-    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Tab)
-        step = 1;
-    else if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)
-             && (event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Tab))
-        step = -1;
-    else if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_PageDown)
-        step = 1;
-    else if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_PageUp)
-        step = -1;
-    if (step == 0)
-        return false;
-    const int pages = ui->PageControl1->count();
-    showPage((ui->PageControl1->currentIndex() + step + pages) % pages);
-    return true;
+    const struct
+    {
+        QKeySequence keys;
+        int step;
+    } pageKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto &[keys, step] : pageKeys) {
+        auto *shortcut = new QShortcut(keys, this);
+        m_boundary.connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            stepPage(step);
+        });
+    }
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    m_boundary.connect(menuKey, &QShortcut::activated, this, [this] {
+        m_menuByKeyboard = true;
+        ui->MainMenu1->setActiveAction(ui->Lehetsgek1->menuAction());
+    });
+    ui->Lehetsgek1->installEventFilter(this);
 }
 
-void TForm1::showPage(int index)
+void TForm1::stepPage(int step)
 {
-    ui->PageControl1->setCurrentIndex(index);
+    const int pages = ui->PageControl1->count();
+    showPage((ui->PageControl1->currentIndex() + step + pages) % pages, Qt::TabFocusReason);
+}
+
+void TForm1::showPage(int index, Qt::FocusReason reason)
+{
     QWidget *const first[] = {ui->DBGrid1, ui->Edit1, ui->Label5};
-    first[index]->setFocus(Qt::OtherFocusReason);
+    // Otherwise the page switch itself would hand the new page the focus first, for no reason
+    // given, and the control would never learn that the keyboard brought it.
+    if (QWidget *old = focusWidget(); old && old != first[index])
+        old->clearFocus();
+    ui->PageControl1->setCurrentIndex(index);
+    first[index]->setFocus(reason);
+}
+
+void TForm1::showPageFromMenu(int index)
+{
+    showPage(index, m_menuByKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 // For screen readers: what a sighted user reads off the window. A control's accessible
@@ -284,6 +280,12 @@ void TForm1::describeControls()
         if (!widget->statusTip().isEmpty() && widget->accessibleDescription().isEmpty())
             widget->setAccessibleDescription(widget->statusTip());
     }
+    // Where the hint on screen speaks only of the mouse, or says something else than the
+    // control does, a reader hears what the control does.
+    ui->DBGrid1->setAccessibleDescription(
+            QStringLiteral("Enter vagy dupla kattintás: az aktuális vers megnyitása."));
+    ui->BitBtn2->setAccessibleDescription(
+            QStringLiteral("A keresés törlése: újra az összes vers látható."));
     ui->Label11->setBuddy(ui->Label12);
     ui->PageControl1->setAccessibleName(QStringLiteral("Lapok"));
 }
@@ -374,17 +376,17 @@ void TForm1::Kilps1Click()
 
 void TForm1::Lexikon1Click()
 {
-    showPage(0);
+    showPageFromMenu(0);
 }
 
 void TForm1::Keress1Click()
 {
-    showPage(1);
+    showPageFromMenu(1);
 }
 
 void TForm1::Bemutatkozs1Click()
 {
-    showPage(2);
+    showPageFromMenu(2);
 }
 
 void TForm1::Timer1Timer()
@@ -416,7 +418,8 @@ void TForm1::BitBtn1Click()
         throw;
     }
     setHitCounter(FDQuery1.count());
-    showPage(0); // the keyboard goes on in the list, and a screen reader tells its rows
+    showPage(0); // the keyboard goes on in the list, which says its current title
+    m_announcer->announce(hitCountAnnouncement(FDQuery1.count()));
 }
 
 void TForm1::BitBtn2Click()
@@ -431,6 +434,7 @@ void TForm1::BitBtn2Click()
     ui->Edit1->clear();
     setHitCounter(FDQuery1.count());
     showPage(0);
+    m_announcer->announce(hitCountAnnouncement(FDQuery1.count()));
 }
 
 void TForm1::fillAboutPage()
@@ -462,27 +466,33 @@ void TForm1::fillAboutPage()
 
 void TForm1::Label5Click()
 {
-    m_shell.open(m_product.mailAddress());
+    openLink(m_product.mailAddress(), ui->Label5);
 }
 
 void TForm1::Label6Click()
 {
-    m_shell.open(QUrl(m_product.webAddresses[0]));
+    openLink(QUrl(m_product.webAddresses[0]), ui->Label6);
 }
 
 void TForm1::Label7Click()
 {
-    m_shell.open(QUrl(m_product.webAddresses[1]));
+    openLink(QUrl(m_product.webAddresses[1]), ui->Label7);
 }
 
 void TForm1::Label8Click()
 {
-    m_shell.open(QUrl(m_product.webAddresses[2]));
+    openLink(QUrl(m_product.webAddresses[2]), ui->Label8);
 }
 
 void TForm1::Label9Click()
 {
-    m_shell.open(m_product.googlePlayPage());
+    openLink(m_product.googlePlayPage(), ui->Label9);
+}
+
+void TForm1::openLink(const QUrl &address, const QLabel *link)
+{
+    m_shell.open(address);
+    m_announcer->announce(openedAnnouncement(link->text()));
 }
 
 void TForm1::setHitCounter(int count)

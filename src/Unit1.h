@@ -16,7 +16,7 @@
 #include <optional>
 
 namespace Ui { class TForm1; }
-class QKeyEvent;
+class Announcer;
 class QLabel;
 class Shell;
 class TForm2;
@@ -43,7 +43,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override; // how the menu was used
 
 private:
     void FormShow();
@@ -68,15 +68,20 @@ private:
     void closeData() noexcept;
     void setHitCounter(int count);
     // Selects page `index` and gives the keyboard to its first control, as a page chosen from
-    // the keyboard or the menu does.
-    void showPage(int index);
-    bool switchPageByKey(const QKeyEvent *event);
+    // the keyboard or the menu does. `reason` tells that control whether the keyboard brought it
+    // there (a link shows its focus frame only then).
+    void showPage(int index, Qt::FocusReason reason = Qt::OtherFocusReason);
+    // From the menu: as the menu was used, with the keyboard or the pointer.
+    void showPageFromMenu(int index);
+    void stepPage(int step);
+    void setUpKeys();
     void describeControls();
     void showCurrentRowInGrid();
     void setUpStatusBar();
     void setUpGrid();
     void fillAboutPage();
-    bool isGridPart(const QObject *object) const;
+    // Hands a link's address to the desktop and tells a screen reader that it did.
+    void openLink(const QUrl &address, const QLabel *link);
     template <typename Signal, typename Sender>
     void wire(Sender *sender, Signal signal, void (TForm1::*handler)());
 
@@ -95,12 +100,13 @@ private:
     HintTracker m_hints;
     QLabel *m_hintPanel;
     QLabel *m_clockPanel;
+    Announcer *m_announcer;
     QTimer Timer1;
     // The detail window, a child window of this one; its handlers report through m_boundary and
     // read through DataSource1, so it is destroyed first, before the members it refers to.
     std::unique_ptr<TForm2> Form2;
-    // Whether the application's last mouse press was on the grid.
-    bool m_pressedOnGrid = false;
+    // Whether the menu was last worked with keys rather than the pointer.
+    bool m_menuByKeyboard = false;
     bool m_shown = false;
     bool m_exitConfirmed = false;
 };

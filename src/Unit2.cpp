@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "Accessibility.h"
 #include "ErrorBoundary.h"
 #include "TwoStatePicture.h"
 
@@ -22,6 +23,12 @@ TForm2::TForm2(store::DataSource &source, ErrorBoundary &boundary, QWidget *pare
     ui->BitBtn1->setIcon(twoStatePicture(QStringLiteral("photo")));
     ui->BitBtn2->setIcon(twoStatePicture(QStringLiteral("speak")));
     ui->DBNavigator1->bind(DataSource1, m_boundary);
+    // A reader hears where each step led; where a button gave out at an end, the keyboard
+    // goes to the new poem's text, the same place every time.
+    m_announcer = new Announcer(this);
+    ui->DBNavigator1->setFocusWhenUnavailable(ui->Memo1);
+    m_boundary.connect(ui->DBNavigator1, &RecordNavigator::moved, this,
+                       [this] { announceStep(); });
     // The text is read with the keyboard too: a caret, selection and copying, but no editing;
     // Tab leaves it for the navigator.
     ui->Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -54,6 +61,18 @@ void TForm2::showEvent(QShowEvent *event)
 void TForm2::showCurrentRow()
 {
     const store::Query &query = DataSource1.dataSet();
-    ui->Label1->setText(m_boundary.read(DataSource1, [&] { return query.currentTitle(); }));
+    const QString title = m_boundary.read(DataSource1, [&] { return query.currentTitle(); });
+    ui->Label1->setText(title);
+    // The caption stays as it is; a screen reader names the window by its poem too.
+    setAccessibleName(title.isEmpty() ? QString() : windowTitle() + QLatin1Char(' ') + title);
     ui->Memo1->setPlainText(m_boundary.read(DataSource1, [&] { return query.currentText(); }));
+}
+
+void TForm2::announceStep()
+{
+    const store::Query &query = DataSource1.dataSet();
+    if (query.currentRow() < 0)
+        return;
+    m_announcer->announce(
+            stepAnnouncement(ui->Label1->text(), query.currentRow(), query.count()));
 }

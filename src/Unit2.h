@@ -6,6 +6,7 @@
 
 namespace Ui { class TForm2; }
 namespace store { class DataSource; }
+class Announcer;
 class ErrorBoundary;
 
 // The detail window: the title and full text of the result set's current row, and a navigator
@@ -28,8 +29,10 @@ protected:
 
 private:
     void showCurrentRow();
+    void announceStep();
 
     std::unique_ptr<Ui::TForm2> ui;
     store::DataSource &DataSource1;
     ErrorBoundary &m_boundary;
+    Announcer *m_announcer;
 };

@@ -4,7 +4,10 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -21,6 +24,8 @@ private slots:
     void reachedByTabAndMenuWithoutTouchingTheList();
     void unansweredAddressShowsNothing();
     void linksOpenFromTheKeyboard();
+    void focusFrameOnlyWhenTheKeyboardBroughtTheLink_data();
+    void focusFrameOnlyWhenTheKeyboardBroughtTheLink();
 };
 
 void TestAboutPage::cardShowsTheMakersData()
@@ -143,39 +148,90 @@ void TestAboutPage::unansweredAddressShowsNothing()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-// Tab goes from link to link with a focus frame around the text; Return, Enter and Space open
-// the focused one through the same handler as a click.
+// Tab goes from link to link; Return, Enter (also the keypad's) and Space open the focused one
+// through the same handler as a click.
 void TestAboutPage::linksOpenFromTheKeyboard()
 {
     Reader reader;
     reader.start();
     QApplication::setActiveWindow(reader.form.get());
     reader.find<QAction>("Bemutatkozs1")->trigger(); // the keyboard is on the first link
-    auto *first = reader.find<QLabel>("Label5");
-    QCOMPARE(reader.form->focusWidget(), first);
-    const QImage unfocused = [&] {
-        reader.find<QLabel>("Label6")->setFocus();
-        return first->grab().toImage();
-    }();
-    first->setFocus();
-    QTRY_VERIFY(first->hasFocus());
-    QVERIFY(first->grab().toImage() != unfocused); // the focus frame
+    QCOMPARE(reader.form->focusWidget()->objectName(), QString("Label5"));
 
-    const QList<QPair<int, QString>> steps = {
-        {Qt::Key_Return, "mailto:kiss.anna@pelda.example"},
-        {Qt::Key_Tab, ""},
-        {Qt::Key_Space, "http://egy.example/"},
-        {Qt::Key_Tab, ""},
-        {Qt::Key_Enter, "http://ketto.example/"},
+    const QList<std::tuple<int, Qt::KeyboardModifiers, QString>> steps = {
+        {Qt::Key_Return, Qt::NoModifier, "mailto:kiss.anna@pelda.example"},
+        {Qt::Key_Tab, Qt::NoModifier, ""},
+        {Qt::Key_Space, Qt::NoModifier, "http://egy.example/"},
+        {Qt::Key_Tab, Qt::NoModifier, ""},
+        {Qt::Key_Enter, Qt::NoModifier, "http://ketto.example/"},
+        {Qt::Key_Tab, Qt::NoModifier, ""},
+        {Qt::Key_Enter, Qt::KeypadModifier, "https://harom.example/"},
     };
     QList<QUrl> expected;
-    for (const auto &[key, address] : steps) {
-        QTest::keyClick(reader.form->focusWidget(), Qt::Key(key));
+    for (const auto &[key, modifiers, address] : steps) {
+        QTest::keyClick(reader.form->focusWidget(), Qt::Key(key), modifiers);
         if (!address.isEmpty())
             expected << QUrl(address);
         QCOMPARE(reader.shell.opened, expected);
     }
-    QCOMPARE(reader.form->focusWidget()->objectName(), QString("Label7"));
+    QCOMPARE(reader.form->focusWidget()->objectName(), QString("Label8"));
+}
+
+void TestAboutPage::focusFrameOnlyWhenTheKeyboardBroughtTheLink_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("from"); // the control that has the keyboard before
+    QTest::addColumn<bool>("frame");
+    QTest::newRow("the menu with the pointer, from the list") << "menu click" << "DBGrid1" << false;
+    QTest::newRow("the menu with keys, from the list") << "menu keys" << "DBGrid1" << true;
+    QTest::newRow("the page's tab clicked, from the list") << "tab click" << "DBGrid1" << false;
+    QTest::newRow("the page's tab clicked, from the phrase box")
+            << "tab click" << "Edit1" << false;
+    QTest::newRow("Ctrl+Tab from the search button") << "ctrl+tab" << "BitBtn2" << true;
+    QTest::newRow("Shift+Tab from the next link") << "backtab" << "Label6" << true;
+}
+
+// A frame around "E-mail: ..." tells a keyboard user where the keyboard is; a pointer user, who
+// did not ask for the keyboard there, sees the page as it always looks.
+void TestAboutPage::focusFrameOnlyWhenTheKeyboardBroughtTheLink()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, from);
+    QFETCH(bool, frame);
+    Reader reader;
+    reader.start();
+    QApplication::setActiveWindow(reader.form.get());
+    auto *pages = reader.find<QTabWidget>("PageControl1");
+    auto *link = reader.find<QLabel>("Label5");
+    pages->setCurrentIndex(2);
+    const QImage plain = link->grab().toImage();
+
+    QWidget *start = reader.find<QWidget>(from);
+    pages->setCurrentWidget(start->parentWidget());
+    start->setFocus();
+    QTRY_VERIFY(start->hasFocus());
+    auto *menu = reader.find<QMenu>("Lehetsgek1");
+    auto *item = reader.find<QAction>("Bemutatkozs1");
+    if (how.startsWith("menu")) {
+        menu->popup(reader.form->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        if (how == "menu keys") {
+            menu->setActiveAction(item);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        }
+    } else if (how == "tab click") {
+        QTabBar *tabs = pages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    } else if (how == "ctrl+tab") {
+        QTest::keyClick(start, Qt::Key_Tab, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(start, Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    QTRY_COMPARE(pages->currentIndex(), 2);
+    QTRY_COMPARE(reader.form->focusWidget(), link);
+    QCOMPARE(link->grab().toImage() != plain, frame);
 }
 
 QTEST_MAIN(TestAboutPage)

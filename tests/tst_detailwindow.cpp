@@ -133,26 +133,30 @@ void TestDetailWindow::navigatorFollowsTheFlags()
 void TestDetailWindow::opensFromAnywhereOnTheGrid_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::newRow("a title") << "title";
-    QTest::newRow("the heading") << "heading";
-    QTest::newRow("the indicator column") << "indicator";
-    QTest::newRow("below the rows") << "below";
+    QTest::addColumn<int>("poem"); // the one that opens; the first is current before
+    QTest::newRow("a title") << "title" << 4;
+    QTest::newRow("the heading") << "heading" << 1;
+    QTest::newRow("the indicator column beside a title") << "indicator" << 4;
+    QTest::newRow("below the rows") << "below" << 1;
 }
 
+// The first click of the double-click takes the row where it lands in a row, the indicator
+// strip included; the heading and the area below the rows leave the current row as it was.
 void TestDetailWindow::opensFromAnywhereOnTheGrid()
 {
     QFETCH(QString, where);
+    QFETCH(int, poem);
     Reader reader;
     reader.start();
     QTableView *grid = reader.find<QTableView>("DBGrid1");
     QWidget *target = grid->viewport();
-    QPoint point = rowCentre(grid, 0);
+    QPoint point = rowCentre(grid, 3);
     if (where == "heading") {
         target = grid->horizontalHeader()->viewport();
         point = QPoint(40, grid->horizontalHeader()->height() / 2);
     } else if (where == "indicator") {
         target = grid->verticalHeader()->viewport();
-        point = QPoint(grid->verticalHeader()->width() / 2, 5);
+        point = QPoint(grid->verticalHeader()->width() / 2, point.y());
     } else if (where == "below") {
         point = QPoint(40, grid->viewport()->height() - 5);
     }
@@ -162,7 +166,7 @@ void TestDetailWindow::opensFromAnywhereOnTheGrid()
     });
     QTest::mouseClick(target, Qt::LeftButton, {}, point);
     QTest::mouseDClick(target, Qt::LeftButton, {}, point);
-    QCOMPARE(title, QString("Kapu a kertben"));
+    QCOMPARE(title, shippedTitle(poem));
     QVERIFY(!reader.detail->isVisible());
 }
 

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,9 @@ private slots:
     void exitByMenu();
     void exitByClosingTheWindow();
     void listFollowsKeysAndHeadingDoesNotSort();
+    void homeAndEndGoToTheFirstAndLastTitle_data();
+    void homeAndEndGoToTheFirstAndLastTitle();
+    void pressOnTheIndicatorTakesTheRow();
     void pageCommands();
     void hintsReachTheStatusBar();
     void onlyLinkLabelsShowTooltips();
@@ -81,6 +85,7 @@ void TestMainWindow::startUpShowsTheWholeList()
     QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QString("Cím"));
     QCOMPARE(grid->model()->index(1, 0).data().toString(), QString("ŐSZI ÉNEK"));
     QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(reader.form->focusWidget(), grid); // where the keyboard starts
     QCOMPARE(grid->model()->headerData(0, Qt::Vertical).toString(), QString("▶"));
     QCOMPARE(grid->model()->headerData(1, Qt::Vertical).toString(), QString());
 
@@ -214,6 +219,56 @@ void TestMainWindow::listFollowsKeysAndHeadingDoesNotSort()
     QVERIFY(grid->editTriggers() == QAbstractItemView::NoEditTriggers);
 }
 
+void TestMainWindow::homeAndEndGoToTheFirstAndLastTitle_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("row");
+    QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier) << 21;
+    QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << int(Qt::ControlModifier) << 21;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("keypad End") << int(Qt::Key_End) << int(Qt::KeypadModifier) << 21;
+}
+
+void TestMainWindow::homeAndEndGoToTheFirstAndLastTitle()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, row);
+    Reader reader;
+    reader.start();
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(7, 0));
+    QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(grid->currentIndex().row(), row);
+    QCOMPARE(grid->model()->headerData(row, Qt::Vertical).toString(), QString("▶"));
+    QCOMPARE(reader.find<QLabel>("Label12")->text(), QString("22")); // a move, not a search
+}
+
+// A press in the grey strip beside a title makes that row current, as a press on the title
+// does; the heading and the empty area below the rows take no row.
+void TestMainWindow::pressOnTheIndicatorTakesTheRow()
+{
+    Reader reader;
+    reader.start();
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    QHeaderView *indicator = grid->verticalHeader();
+    const auto rowCentre = [grid, indicator](int row) {
+        return QPoint(indicator->width() / 2,
+                      grid->visualRect(grid->model()->index(row, 0)).center().y());
+    };
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, rowCentre(4));
+    QCOMPARE(grid->currentIndex().row(), 4);
+    QCOMPARE(indicator->model()->headerData(4, Qt::Vertical).toString(), QString("▶"));
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {},
+                      QPoint(indicator->width() / 2, indicator->viewport()->height() - 3));
+    QCOMPARE(grid->currentIndex().row(), 1);
+}
+
 void TestMainWindow::pageCommands()
 {
     Reader reader;
@@ -270,21 +325,29 @@ void TestMainWindow::hintsReachTheStatusBar()
     menu->hide();
     QCOMPARE(menu->menuAction()->statusTip(), QString("Kérem válasszon !"));
 
-    // "Kilépés" chosen from the menu and answered No, with the pointer back over the list:
-    // the bar stays empty while the pointer stays there.
-    reader.find<QAction>("Lexikon1")->trigger();
-    QTest::mouseMove(grid->viewport(), QPoint(50, 30));
-    QTRY_COMPARE(panel(reader, 0), QString("Dupla klikk: aktuális tétel megtekintése."));
+    // "Kilépés" chosen from the menu with the pointer on one link of the about page, and
+    // answered No after the pointer went on to the next link: the hint stays empty while the
+    // pointer rests on the control it is on now, and comes back once it moves to another.
+    reader.find<QAction>("Bemutatkozs1")->trigger();
+    auto *mail = reader.find<QLabel>("Label5");
+    auto *web = reader.find<QLabel>("Label6");
+    QTest::mouseMove(mail);
+    QTRY_COMPARE(panel(reader, 0), QString("E-mail küldése a készítőnek !"));
     menu->popup(reader.form->mapToGlobal(QPoint(10, 10)));
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     menu->setActiveAction(reader.find<QAction>("Kilps1"));
     QTRY_COMPARE(panel(reader, 0), QString("Program hasznáéatának befejezése !"));
     menu->hide();
     reader.shell.answers = {false};
+    // While the question is open the window sees no pointer: it only moves.
+    reader.shell.whileAsking = [web] { QCursor::setPos(web->mapToGlobal(QPoint(20, 10))); };
     reader.find<QAction>("Kilps1")->trigger();
-    QTest::mouseMove(grid->viewport(), QPoint(70, 50));
+    reader.shell.whileAsking = nullptr;
+    QTest::mouseMove(web, QPoint(30, 12));
     QCoreApplication::processEvents();
     QCOMPARE(panel(reader, 0), QString());
+    QTest::mouseMove(mail);
+    QTRY_COMPARE(panel(reader, 0), QString("E-mail küldése a készítőnek !"));
 }
 
 void TestMainWindow::onlyLinkLabelsShowTooltips()
@@ -399,6 +462,7 @@ void TestMainWindow::keysSwitchPagesFromAnywhere()
 
     Reader reader;
     reader.start();
+    QApplication::setActiveWindow(reader.form.get()); // the window's keys are the active one's
     auto *pages = reader.find<QTabWidget>("PageControl1");
     QTableView *grid = reader.find<QTableView>("DBGrid1");
     auto *control = reader.find<QWidget>(from);
@@ -417,18 +481,28 @@ void TestMainWindow::keysSwitchPagesFromAnywhere()
     menu->hide();
 }
 
-// What a screen reader says of the controls: a Hungarian name, the hint as the description,
-// and the captions as the labels of the controls they stand before.
+// What a screen reader says of the controls: a Hungarian name, the hint as the description
+// (except where the hint speaks only of the mouse, says something else than the control does,
+// or only repeats the name), and the captions as the labels of the controls they stand before.
 void TestMainWindow::controlsAreNamedAndDescribed()
 {
     Reader reader;
-    for (QWidget *window : {static_cast<QWidget *>(reader.form.get()),
-                            static_cast<QWidget *>(reader.detail)}) {
-        for (const QWidget *widget : window->findChildren<QWidget *>()) {
-            if (!widget->statusTip().isEmpty())
-                QCOMPARE(widget->accessibleDescription(), widget->statusTip());
+    const QHash<QString, QString> ownDescriptions = {
+        {"DBGrid1", "Enter vagy dupla kattintás: az aktuális vers megnyitása."},
+        {"BitBtn2", "A keresés törlése: újra az összes vers látható."},
+        {"DBNavigator1First", ""}, {"DBNavigator1Prior", ""},
+        {"DBNavigator1Next", ""}, {"DBNavigator1Last", ""}};
+    // The detail window is the main window's child: both windows' controls.
+    for (const QWidget *widget : reader.form->findChildren<QWidget *>()) {
+        if (!widget->statusTip().isEmpty()) {
+            QCOMPARE(widget->accessibleDescription(),
+                     ownDescriptions.value(widget->objectName(), widget->statusTip()));
         }
     }
+    // The hints on screen stay as they are.
+    QCOMPARE(reader.find<QTableView>("DBGrid1")->statusTip(),
+             QString("Dupla klikk: aktuális tétel megtekintése."));
+    QCOMPARE(reader.find<QPushButton>("BitBtn2")->statusTip(), QString("Keresés indítása !"));
     QCOMPARE(reader.find<QTableView>("DBGrid1")->accessibleName(), QString("Versek címei"));
     QCOMPARE(reader.find<QLabel>("Label10")->buddy(), reader.find<QWidget>("Edit1"));
     QCOMPARE(reader.find<QLabel>("Label11")->buddy(), reader.find<QWidget>("Label12"));

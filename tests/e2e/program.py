@@ -165,9 +165,11 @@ class Program:
         return self._app
 
     def windows(self, role_name=None, title=None):
+        """The program's windows; a title matches the window's own or its name's beginning (the
+        detail window's name carries its poem after the caption)."""
         return [w for w in children(self.app())
                 if w is not None and (role_name is None or role(w) == role_name)
-                and (title is None or w.name == title)]
+                and (title is None or w.name == title or w.name.startswith(title + " "))]
 
     def window(self, role_name, title, timeout=10):
         return poll(lambda: next(iter(w for w in self.windows(role_name, title) if showing(w)),
@@ -217,14 +219,17 @@ class Program:
         poll(lambda: self.current_page() == name, f"page {name!r}")
 
     def page_labels(self, page):
-        """The labels on a page of the tab widget, in order; found by the page's tab position."""
+        """The labels and links on a page of the tab widget, in order; found by the page's tab
+        position."""
         tabs = [tab.name for tab in children(self.tabs()) if role(tab) == "page tab"]
         stack = self.tabs().parent.getChildAtIndex(0)  # the pages, beside the tab list
         return [node for node in children(stack.getChildAtIndex(tabs.index(page)))
-                if role(node) == "label"]
+                if role(node) in ("label", "link")]
 
     def label(self, name):
-        return one(self.main_window(), named("label", name), f"label {name!r}")
+        """A label or a link of the main window, by its text."""
+        return one(self.main_window(), lambda n: role(n) in ("label", "link") and n.name == name,
+                   f"label {name!r}")
 
     def button(self, name, window=None):
         return one(window or self.main_window(), named("push button", name), f"button {name!r}")

@@ -38,8 +38,9 @@ LANGUAGES = {
 # Orca's debug log starts each record with a time stamp and indents the record's further lines.
 _RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d{6} - ", re.M)
 _CONTINUATION = "\n" + " " * 18
-# After the closing quote: the voice, when not the default one, and the voice's settings.
-_SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?:None|\{.*\})?\s*$", re.S)
+# After the closing quote: the voice, when not the default one, and the voice's settings (a list
+# of them for text read in review).
+_SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?:None|\{.*\}|\[.*\])?\s*$", re.S)
 
 # Loaded by Orca from its preferences folder at start-up: the debug log is written a line at a
 # time, so that what was spoken is in the file by the time it is polled for.
@@ -54,8 +55,11 @@ def _settings(language):
     """Orca's user-settings.conf with the default voice in the given language."""
     voice = LANGUAGES[language]
     family = {"name": None, "lang": voice["lang"], "dialect": voice["dialect"], "variant": None}
+    # Every voice Orca asks for: without a "hyperlink" voice it cannot speak a link at all.
+    voices = {kind: {"established": False, "family": family}
+              for kind in ("default", "uppercase", "hyperlink", "system")}
     profile = {"profile": ["Default", "default"], "pronunciations": {}, "keybindings": {},
-               "voices": {"default": {"established": False, "family": family}}}
+               "voices": voices}
     return {"general": {"startingProfile": ["Default", "default"], "firstStart": False,
                         "enableBraille": False},
             "profiles": {"default": profile}, "pronunciations": {}, "keybindings": {}}

@@ -3,7 +3,9 @@ and is proven by what Orca says.
 
 The scenario runs with Orca's voice and its own words in English and in Hungarian (the
 screen_reader fixture's languages). Orca's role words ("table", "táblázat") differ between the
-two; the checks hold only the program's own texts and numbers.
+two; the checks hold the program's own texts and numbers, and the few role words that matter in
+both languages. The titles and the numbers found come from the collection and from
+tests/data/hits.tsv.
 """
 
 import os
@@ -11,12 +13,16 @@ import re
 from urllib.parse import unquote
 
 from desktop import poll
+from hits import SHIPPED
 from program import DETAIL_TITLE, GRID_NAME, MAIN_TITLE
-from test_about import xdg_open  # noqa: F401  (the fixture: a stand-in opener that records)
+from test_about import LINKS, xdg_open  # noqa: F401  (the fixture: a stand-in opener that records)
 
 PHRASE_LABEL = "Keresendő kifejezés:"
+RESET_DESCRIPTION = "A keresés törlése: újra az összes vers látható."
+POEM_TEXT = "Vers szövege"
 EXIT_CAPTION = "Figyelem:"
 EXIT_QUESTION = "Biztosan be kívánja fejezni a program használatát ?"
+LINK_ROLE = re.compile(r"\b(link|hivatkozás)\b", re.I)
 
 
 def rows(count):
@@ -25,60 +31,115 @@ def rows(count):
     return re.compile(rf"^\D*(?<!\d){count}(?!\d)")
 
 
+def found(count):
+    """The program's announcement of the number found."""
+    return "Nincs találat" if count == 0 else f"{count} találat"
+
+
+def step(title, number, total):
+    """The program's announcement of a step of the poem window (number counts from 1)."""
+    end = ", első vers" if number == 1 else ", utolsó vers" if number == total else ""
+    return f"{title}, {number} / {total}{end}"
+
+
+def whole(text):
+    """An utterance that starts with the whole text, not a shorter piece of it."""
+    return re.compile(rf"^{re.escape(text)}(?!\w)")
+
+
 def test_keyboard_alone_from_start_to_exit(screen_reader, launch, xdg_open, poems):  # noqa: F811
     orca = screen_reader
     opener, opened = xdg_open
     title = [name for name, _ in poems]
+    total = len(title)
     hear, press = orca.hear, orca.press
 
+    # At start the keyboard is on the list, and its current title is heard after its size.
     before = orca.mark()
     program = launch(path_prefix=opener)
     program.activate()  # the window manager's focus, as a desktop gives it to a new window
-    hear(before, MAIN_TITLE)
+    hear(before, MAIN_TITLE, GRID_NAME, rows(total), title[0])
 
-    # F10 reaches the menu, Enter opens it on its first item, which shows the list and puts the
-    # keyboard on it.
+    # Home and End go to the first and last title.
+    hear(press("End"), title[-1])
+    hear(press("Home"), title[0])
+    hear(press("Down"), title[1])
+
+    # F10 reaches the menu; its first item shows the list again, and its current title is said.
     hear(press("F10"), "Lehetőségek")
     hear(press("Return"), "Lexikon")
-    hear(press("Return"), GRID_NAME, rows(22))
-    hear(press("Down"), title[1])
+    hear(press("Return"), GRID_NAME, rows(total), title[1])
     hear(press("Down"), title[2])
 
-    # Enter reads the current poem; the keyboard is in its text, a line at a time.
+    # Enter reads the current poem; the window is named by its poem, the keyboard is in its
+    # text, a line at a time.
     hear(press("Return"), DETAIL_TITLE, title[2])
     lines = poems[2][1].split("\n")
     assert lines[1] == "" and lines[2]
     hear(press("Down", "Down"), lines[2])
 
-    # The navigator's buttons, each by its name. Next brings the fourth poem: back in the text,
-    # its first line is its title (the window is narrower than the long title: its first words).
+    # The navigator's buttons, each by its name; every move says the poem it led to.
     hear(press("Tab"), "Első rekord")
     hear(press("Tab"), "Előző rekord")
     hear(press("Tab"), "Következő rekord")
-    press("space")
+    hear(press("space"), step(title[3], 4, total))
     # Only the last of keys in a row is sure to be spoken: a busy Orca may pass over a focus
-    # change that is stale by the time it gets to it.
+    # change that is stale by the time it gets to it. Back in the text, its first line is the
+    # title (the window is narrower than the long title: its first words).
     hear(press("shift+Tab", "shift+Tab", "shift+Tab"), " ".join(title[3].split()[:3]))
 
-    # Esc closes the poem; the list has followed it.
-    hear(press("Escape"), MAIN_TITLE, GRID_NAME)
-    hear(press("Up"), title[2])
+    # Back to the first poem: there "Első" and "Előző" are unavailable, which the announcement
+    # says; the button that gave out hands the keyboard to the poem's text.
+    hear(press("Tab", "Tab"), "Előző rekord")
+    hear(press("space"), step(title[2], 3, total))
+    hear(press("space"), step(title[1], 2, total))
+    hear(press("space"), step(title[0], 1, total))
+    hear(press("space"), POEM_TEXT)
 
-    # The search page, the phrase typed, the search started from its button.
+    # Esc closes the poem; the list has followed it and says where it is.
+    hear(press("Escape"), MAIN_TITLE, GRID_NAME, title[0])
+    hear(press("Down"), title[1])
+
+    # The search page, the phrase typed, the search started from its button: the number found
+    # is heard, and the first hit is the current title.
+    duna = SHIPPED["a capitalized word"]
+    hits = [title[number - 1] for number in duna.poems]
     hear(press("ctrl+Tab"), PHRASE_LABEL)
-    orca.desktop.xdotool("type", "--delay", 80, "Duna")
+    orca.desktop.xdotool("type", "--delay", 80, duna.phrase)
     hear(press("Tab"), "Keresés indítása")
-    hear(press("Return"), GRID_NAME, rows(3))
-    hear(press("Down"), title[10])   # the Duna poems are the 4th, 11th and 17th
+    searched = press("Return")
+    hear(searched, GRID_NAME, rows(len(hits)))
+    hear(searched, hits[0])
+    hear(searched, found(len(hits)))
+    hear(press("Down"), hits[1])
 
-    # The maker's card: its links are reached with Tab and opened with Enter.
-    hear(press("ctrl+Tab"), PHRASE_LABEL)
-    hear(press("ctrl+Next"), "E-mail: pelmaro@example.com")
-    hear(press("Tab"), "https://www.example.com/")
-    press("Return")
+    # Back in the phrase box, the phrase is read whole.
+    hear(press("ctrl+Tab"), PHRASE_LABEL, whole(duna.phrase))
+
+    # A phrase that finds nothing says so (the phrase box holds the old phrase selected).
+    none = SHIPPED["no hits"]
+    orca.desktop.xdotool("type", "--delay", 80, none.phrase)
+    hear(press("Tab"), "Keresés indítása")
+    searched = press("Return")
+    hear(searched, GRID_NAME, rows(0))
+    hear(searched, found(0))
+
+    # Reset: the button says what it resets; the whole collection is back, from its first title.
+    hear(press("ctrl+Tab"), PHRASE_LABEL, whole(none.phrase))
+    hear(press("Tab", "Tab"), "Korábbi keresés törlése /alaphelyzet/", RESET_DESCRIPTION)
+    reset = press("Return")
+    hear(reset, found(total))
+    hear(reset, GRID_NAME, rows(total), title[0])
+
+    # The maker's card: its links are links, reached with Tab and opened with Enter, which is
+    # confirmed.
+    (mail, _), (web, address) = LINKS[0], LINKS[1]
+    hear(press("ctrl+Prior"), mail, LINK_ROLE)
+    hear(press("Tab"), web, LINK_ROLE)
+    hear(press("Return"), f"Megnyitás: {web}")
     recorded = poll(lambda: opened.exists() and opened.read_text().endswith("\n")
                     and opened.read_text().splitlines(), "the opener to be run")
-    assert [unquote(argument) for argument in recorded] == ["https://www.example.com/"]
+    assert [unquote(argument) for argument in recorded] == [address]
 
     # Alt+F4 asks first; "I" answers Igen, and the working copy goes with the program.
     hear(press("alt+F4"), EXIT_CAPTION, EXIT_QUESTION, "Igen")

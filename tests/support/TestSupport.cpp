@@ -18,6 +18,8 @@ void FakeShell::inform(QWidget *, const QString &text)
 bool FakeShell::ask(QWidget *, const QString &caption, const QString &text)
 {
     questions << caption + QLatin1Char('|') + text;
+    if (whileAsking)
+        whileAsking();
     if (answers.empty())
         return false;
     const bool answer = answers.front();

@@ -29,6 +29,8 @@ public:
     QDateTime now() const override { return clock; }
 
     std::deque<bool> answers;
+    // Runs while a question is open, before it is answered: what the user does meanwhile.
+    std::function<void()> whileAsking;
     QStringList informed;
     QStringList questions; // "caption|text"
     QStringList errors;

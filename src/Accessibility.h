@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QLabel>
+
+// What a screen reader is told beyond what Qt tells it by itself.
+
+// Installs the program's own accessible interfaces; the second and later calls do nothing.
+// - the about page's links are links (role, name, a Press action);
+// - the phrase box reports its text as one run of attributes: Qt 6.4 reports an empty run at
+//   every offset, and a screen reader that splits the line by those runs drops its last
+//   character;
+// - the page control's inner stack is a plain container, not a "layered pane" that a screen
+//   reader names before every control of a page;
+// - an Announcer is a notification.
+void installAccessibleInterfaces();
+
+// Speaks a short text through the screen reader without taking the keyboard from where it is:
+// a notification that draws nothing on screen. Qt 6.4 has no announcement of its own; a
+// notification that is shown again with a new text is read out.
+class Announcer : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit Announcer(QWidget *parent);
+    void announce(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The announcements, in the program's own words.
+// After a search or a reset: "5 találat", "Nincs találat".
+QString hitCountAnnouncement(int count);
+// After a step of the poem window: the title and the place, "Cím, 4 / 22", and at either end of
+// the list "…, 1 / 22, első vers" or "…, 22 / 22, utolsó vers" (the buttons that lead further
+// that way are unavailable there).
+QString stepAnnouncement(const QString &title, int row, int count);
+// After a link was handed to the desktop.
+QString openedAnnouncement(const QString &shown);

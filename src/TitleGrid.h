@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QTableView>
+
+// The list of titles: one column of titles, a row indicator beside them. Home and End go to the
+// first and last title (in a one-column table they would only go to the row's first and last
+// cell, where the cursor already is), and a press in the indicator strip makes its row current,
+// as a press on the title does. Whenever the list takes the keyboard, a screen reader hears its
+// current title too, not only the list's name.
+class TitleGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit TitleGrid(QWidget *parent = nullptr);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void reportCurrentCell();
+};
