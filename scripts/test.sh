@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the reader and its tests, and runs every test: once in a
-# normal build (build/) and once built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-sanitize/).
+# normal build (build/), once built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-sanitize/), and once for Windows under Wine (build-windows/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -17,3 +17,8 @@ suppressions=$PWD/tests/lsan.supp
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0 \
     ctest --output-on-failure --timeout 900)
+
+# The Windows program, built with its tests: the suites under Wine, and the installer installed,
+# run and uninstalled under Wine. Qt for Windows is built once into a cache (scripts/windows/).
+PELMARO_WINDOWS_TESTS=ON bash scripts/windows/build.sh
+(cd build-windows && ctest --output-on-failure --timeout 900)

@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -157,9 +158,13 @@ void TForm1::setUpGrid()
     grid->horizontalHeader()->setHighlightSections(true);
     grid->horizontalHeader()->setSortIndicatorShown(false);
     grid->setColumnWidth(0, 625);
-    // Rows of one fixed height keep the list quick however many titles it holds.
+    // Rows of one fixed height keep the list quick however many titles it holds. At most 20
+    // pixels, so that the whole collection's 22 titles show also where the font's line is
+    // taller (Tahoma under Windows' own font engine).
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    const int rowHeight = std::min(grid->fontMetrics().height() + 6, 20);
+    grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->verticalHeader()->setFixedWidth(grid->fontMetrics().height() + 4);
     // Without the focus only the row indicator marks the current row, not a highlight.

@@ -13,7 +13,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -143,6 +145,7 @@ void TestStore::workingCopyFailuresAreToldApart()
     // without write permission. Nothing may be left behind in either.
     QVERIFY_THROWS_EXCEPTION(store::WriteError,
                              store::WorkingCopy(folder.file("missing")).write(builtImage()));
+#ifdef Q_OS_UNIX
     if (geteuid() != 0) {
         QVERIFY(QDir().mkdir(folder.file("locked")));
         QFile::setPermissions(folder.file("locked"), QFile::ReadOwner | QFile::ExeOwner);
@@ -150,6 +153,7 @@ void TestStore::workingCopyFailuresAreToldApart()
                                  store::WorkingCopy(folder.file("locked")).write(builtImage()));
         QVERIFY(QDir(folder.file("locked")).isEmpty());
     }
+#endif
     // A folder in the way of the file itself.
     QVERIFY(QDir().mkdir(folder.file("Pelmaro.db")));
     QVERIFY_THROWS_EXCEPTION(store::WriteError,

@@ -8,6 +8,8 @@ prefix=$1 path=${2//|/;}
 shift 2
 export WINEPREFIX=$prefix WINEPATH=$path WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Real windows on the headless server: Qt for Windows has no offscreen platform.
+export QT_QPA_PLATFORM=windows
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=wine64
 
@@ -18,6 +20,8 @@ flock 9
 if [ ! -f "$prefix/system.reg" ]; then
     xvfb-run -a "$wine" wineboot -i >/dev/null 2>&1
     wineserver -w
+    # Wine's own Tahoma (fonts-wine), where Wine looks for a Windows font.
+    cp /usr/share/wine/fonts/tahoma*.ttf "$prefix/drive_c/windows/Fonts/"
 fi
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$wine" "$@"
 status=$?

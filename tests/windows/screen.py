@@ -26,34 +26,45 @@ def shoot(env, window):
     return Shot(width, height, fields[4][:3 * width * height])
 
 
-def coloured(pixel):
-    return max(pixel) - min(pixel) > 60
+def blue(pixel):
+    r, g, b = pixel
+    return b > 150 and r < 100 and g < 140
 
 
 def dark(pixel):
     return max(pixel) < 70
 
 
+def coloured(pixel):
+    return max(pixel) - min(pixel) > 60
+
+
 def title_rows(shot):
-    """The list's rows that hold a title, top to bottom, each as (top, bottom, left)."""
-    rows, top, left = [], None, None
+    """The list's rows that hold a title, top to bottom, each as (top, bottom, left). A line of
+    pixels belongs to a row when it crosses blue title text (a few blue pixels: the edges of
+    black text are tinted too, but only here and there) or the highlight (a long run of one
+    colour); the marks above accented capitals join their row across a gap of a pixel."""
+    lines = []
     for y in range(shot.height):
-        xs = [x for x in range(shot.width) if coloured(shot.rgb(x, y))]
-        if xs and top is None:
-            top, left = y, min(xs)
-        elif xs:
-            left = min(left, min(xs))
-        elif top is not None:
-            rows.append((top, y - 1, left))
-            top = None
-    if top is not None:
-        rows.append((top, shot.height - 1, left))
+        pixels = [shot.rgb(x, y) for x in range(shot.width)]
+        text = [x for x, pixel in enumerate(pixels) if blue(pixel)]
+        highlight = [x for x, pixel in enumerate(pixels) if coloured(pixel)]
+        if len(text) >= 3 or len(highlight) >= 200:
+            lines.append((y, min(text + highlight)))
+    rows = []
+    for y, left in lines:
+        if rows and y - rows[-1][1] <= 2:
+            top, _, row_left = rows[-1]
+            rows[-1] = (top, y, min(row_left, left))
+        else:
+            rows.append((y, y, left))
     return rows
 
 
 def marked_row(shot, rows):
     """The index of the row whose indicator cell, left of the titles, holds the dark marker."""
-    left = min(row[2] for row in rows)
+    # Where the titles begin (the highlight of the current row may begin further left).
+    left = sorted(row[2] for row in rows)[len(rows) // 2]
     marked = [index for index, (top, bottom, _) in enumerate(rows)
               if any(dark(shot.rgb(x, y)) for y in range(top, bottom + 1)
                      for x in range(max(left - 24, 0), left - 4))]

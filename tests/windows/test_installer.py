@@ -57,18 +57,33 @@ def keys(desktop, target, *names):
 
 def listed(desktop, main, count):
     """Waits until the list shows `count` titles; returns the rows and the screenshot."""
+    seen = []
+
     def rows():
         shot = shoot(desktop.env, main)
         found = title_rows(shot)
+        seen[:] = [len(found)]
         return (found, shot) if len(found) == count else None
-    return poll(rows, f"{count} titles in the list", timeout=15)
+    try:
+        return poll(rows, f"{count} titles in the list", timeout=15)
+    except AssertionError:
+        keep_screenshot(desktop, main, f"wine-list-{count}.png")
+        raise AssertionError(f"the list shows {seen} rows of titles, not {count}") from None
+
+
+def keep_screenshot(desktop, window, name):
+    """Keeps what the window shows in PELMARO_SCREENSHOTS, to look at after a failure."""
+    folder = os.environ.get("PELMARO_SCREENSHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        desktop.run("import", "-window", window, os.path.join(folder, name), check=False)
 
 
 def start(wine, desktop):
     """Starts the program as its shortcut does: the shortcut opened by the shell."""
     documents = wine.documents()
     assert not os.path.exists(os.path.join(documents, "Pelmaro.db"))
-    windows_shortcut = "C:\\" + os.path.relpath(shortcut(wine), wine.unix_path()).replace("/", "\\")
+    windows_shortcut = wine.windows_path(shortcut(wine))
     wine.start("start", "/wait", windows_shortcut)
     main = window(desktop, MAIN_TITLE)
     poll(lambda: os.path.exists(os.path.join(documents, "Pelmaro.db")),
@@ -83,8 +98,8 @@ def test_installs_silently_for_the_user(wine, installer):
     assert result.returncode == 0, result.stderr
     wine.wait()
     folder = install_dir(wine)
-    for name in ["pelmaro.exe", "qt.conf", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll",
-                 "sqlite3.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll",
+    for name in ["pelmaro.exe", "qt.conf", "LICENSE.txt", "Qt6Core.dll", "Qt6Gui.dll",
+                 "Qt6Widgets.dll", "sqlite3.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll",
                  "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
                  "translations/qtbase_hu.qm", "uninstall.exe"]:
         assert os.path.isfile(os.path.join(folder, name)), name
@@ -146,8 +161,7 @@ def test_uninstalls_without_a_trace(wine, desktop):
     # the folder; _?= tells it where the program is and makes it wait until it is done.
     runner = wine.unix_path("uninstall-runner.exe")
     shutil.copy(os.path.join(folder, "uninstall.exe"), runner)
-    windows_folder = "C:\\" + os.path.relpath(folder, wine.unix_path()).replace("/", "\\")
-    result = wine.run(runner, "/S", "_?=" + windows_folder)
+    result = wine.run(runner, "/S", "_?=" + wine.windows_path(folder))
     os.remove(runner)
     assert result.returncode == 0, result.stderr
     wine.wait()

@@ -2,12 +2,17 @@
 run's own, quiet logs, no offers to install Mono or Gecko, nothing written into the Linux
 desktop's menus."""
 
+import glob
 import os
+import shutil
 import subprocess
 
 from desktop import poll
 
 WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine64"
+# Wine's own Tahoma (Debian's fonts-wine), which Windows has and Debian's Wine does not find
+# where the package puts it; without it the window's texts fall back to a wider face.
+TAHOMA = "/usr/share/wine/fonts/tahoma*.ttf"
 
 
 class Wine:
@@ -21,6 +26,8 @@ class Wine:
         subprocess.run([WINE, "wineboot", "-i"], env=self.env, check=True, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wait()
+        for font in glob.glob(TAHOMA):
+            shutil.copy(font, self.unix_path("windows", "Fonts"))
         users = os.path.join(self.prefix, "drive_c", "users")
         self.user = next(name for name in sorted(os.listdir(users)) if name != "Public")
 
@@ -42,6 +49,10 @@ class Wine:
     def unix_path(self, *windows_parts):
         """A path under the prefix's C: drive, e.g. unix_path("users", user, "Documents")."""
         return os.path.join(self.prefix, "drive_c", *windows_parts)
+
+    def windows_path(self, unix_path):
+        """The C: drive path of a file under the prefix's drive_c."""
+        return "C:\\" + os.path.relpath(unix_path, self.unix_path()).replace("/", "\\")
 
     def registry_key_exists(self, key):
         return self.run("reg", "query", key).returncode == 0
