@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
@@ -70,6 +71,27 @@ int Folder::createNew(const QString &name) const noexcept
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
 
+int Folder::openExisting(const QString &name) const noexcept
+{
+    // Not blocking: a pipe of that name would otherwise wait for a writer.
+    const int fd = ::openat(m_handle->fd, QFile::encodeName(name).constData(),
+                            O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+int Folder::duplicate() const noexcept
+{
+    return m_handle->fd < 0 ? -1 : ::fcntl(m_handle->fd, F_DUPFD_CLOEXEC, 0);
+}
+
 bool Folder::rename(const QString &from, const QString &to) const noexcept
 {
     return ::renameat(m_handle->fd, QFile::encodeName(from).constData(), m_handle->fd,
@@ -125,6 +147,16 @@ int Folder::createNew(const QString &name) const noexcept
     const QString path = QDir::toNativeSeparators(pathOf(name));
     return ::_wopen(reinterpret_cast<const wchar_t *>(path.utf16()),
                     _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+int Folder::openExisting(const QString &) const noexcept
+{
+    return -1;
+}
+
+int Folder::duplicate() const noexcept
+{
+    return -1;
 }
 
 bool Folder::rename(const QString &from, const QString &to) const noexcept
