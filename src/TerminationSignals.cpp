@@ -1,7 +1,9 @@
 #include "TerminationSignals.h"
 
+#include <QList>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
@@ -12,15 +14,82 @@
 
 namespace {
 
-#ifdef Q_OS_UNIX
-const int Signals[] = {SIGTERM, SIGINT, SIGHUP};
-int pipeEnds[2] = {-1, -1};
+std::atomic<void (*)() noexcept> lastResort{nullptr};
 
-void forward(int signal)
+#ifdef Q_OS_UNIX
+// Signals that end a process by default and can be caught, other than the faults below and
+// SIGPIPE and SIGXFSZ, which the program ignores: a failed write is reported where it happens.
+const int Requests[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+// How Qt and GLib end a program that cannot go on (qFatal, g_error): nothing is left to tidy
+// up with but the last resort.
+const int Faults[] = {SIGABRT, SIGTRAP};
+// How long the event loop has to end the program after a signal, in seconds.
+constexpr unsigned Patience = 3;
+
+int pipeEnds[2] = {-1, -1};
+// The signal whose end is under way; 0 while none is.
+std::atomic<int> pending{0};
+
+QList<int> requests()
 {
+    QList<int> signals_(std::begin(Requests), std::end(Requests));
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals_ << signal;
+    return signals_;
+}
+
+// Everything here is async-signal-safe.
+[[noreturn]] void endNow(int signal)
+{
+    if (const auto tidy = lastResort.load())
+        tidy();
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+    raise(signal);
+    _exit(128 + signal); // not reached: every one of these ends the process by default
+}
+
+void request(int signal)
+{
+    int under = 0;
+    // A second signal, or the alarm set below: the event loop has not ended the program.
+    if (!pending.compare_exchange_strong(under, signal) || pipeEnds[1] < 0)
+        endNow(under ? under : signal);
     const unsigned char number = static_cast<unsigned char>(signal);
-    // Nothing else may be done in a signal handler; a full pipe already holds a signal to act on.
+    // A full pipe already holds a signal to act on.
     [[maybe_unused]] const auto written = ::write(pipeEnds[1], &number, 1);
+    alarm(Patience);
+}
+
+void fault(int signal)
+{
+    endNow(signal);
+}
+
+void install(int signal, void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask); // one handler at a time
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
 }
 #endif
 
@@ -29,38 +98,63 @@ void forward(int signal)
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
 #ifdef Q_OS_UNIX
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeEnds) != 0)
-        return;
-    m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        unsigned char number = 0;
-        if (::read(pipeEnds[0], &number, 1) == 1)
-            emit received(number);
-    });
-    struct sigaction action = {};
-    action.sa_handler = forward;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : Signals)
-        sigaction(signal, &action, nullptr);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeEnds) == 0) {
+        m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+            unsigned char number = 0;
+            if (::read(pipeEnds[0], &number, 1) == 1)
+                emit received(number);
+        });
+    } else {
+        // Without a way into the event loop every signal takes the last resort at once.
+        pipeEnds[0] = pipeEnds[1] = -1;
+    }
+    for (const int signal : requests())
+        install(signal, request);
+    for (const int signal : Faults)
+        install(signal, fault);
 #endif
 }
 
 TerminationSignals::~TerminationSignals()
 {
 #ifdef Q_OS_UNIX
-    for (const int signal : Signals)
+    for (const int signal : requests())
+        std::signal(signal, SIG_DFL);
+    for (const int signal : Faults)
         std::signal(signal, SIG_DFL);
     delete m_notifier;
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
+    if (pipeEnds[0] >= 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+    }
     pipeEnds[0] = pipeEnds[1] = -1;
 #endif
 }
 
 void TerminationSignals::endBy(int signal)
 {
+#ifdef Q_OS_UNIX
+    // The tidy end has been done; only the end itself is left.
+    lastResort.store(nullptr);
+    endNow(signal);
+#else
     std::signal(signal, SIG_DFL);
     std::raise(signal);
-    std::_Exit(128 + signal); // a signal whose default is not to end the process
+    std::_Exit(128 + signal);
+#endif
+}
+
+void TerminationSignals::setLastResort(void (*tidy)() noexcept)
+{
+    lastResort.store(tidy);
+}
+
+QList<int> TerminationSignals::handled()
+{
+#ifdef Q_OS_UNIX
+    return requests();
+#else
+    return {};
+#endif
 }
