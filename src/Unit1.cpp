@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "PhraseLimit.h"
 #include "Shell.h"
 #include "TwoStatePicture.h"
 #include "Unit2.h"
@@ -76,8 +77,13 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
     fillAboutPage();
     ui->Label10->adjustSize();
     ui->Label11->adjustSize();
-    // A phrase of any length: a longer one must not be cut to the text box's default limit.
+    // A phrase is never cut to the text box's default limit; a paste too long to handle is
+    // refused whole and the user told so.
     ui->Edit1->setMaxLength(std::numeric_limits<int>::max());
+    m_boundary.connect(new PhraseLimit(ui->Edit1), &PhraseLimit::refused, this,
+                       [this](qsizetype length) {
+                           m_shell.inform(this, PhraseLimit::refusal(length));
+                       });
     qApp->installEventFilter(this);
 
     setUpGrid();
