@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -31,9 +32,12 @@ const int Requests[] = {
     SIGPWR,
 #endif
 };
-// How Qt and GLib end a program that cannot go on (qFatal, g_error): nothing is left to tidy
-// up with but the last resort.
-const int Faults[] = {SIGABRT, SIGTRAP};
+// Faults: how Qt and GLib end a program that cannot go on (qFatal, g_error), and what a library
+// that does not check its allocations does when memory runs out. Nothing is left to tidy up with
+// but the last resort; then the handler that was there before (the system's, or a sanitizer's)
+// takes the signal as if ours had never been.
+const int Faults[] = {SIGABRT, SIGTRAP, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGSYS};
+struct sigaction previous[NSIG];
 // How long the event loop has to end the program after a signal, in seconds.
 constexpr unsigned Patience = 3;
 
@@ -49,11 +53,16 @@ QList<int> requests()
     return signals_;
 }
 
-// Everything here is async-signal-safe.
-[[noreturn]] void endNow(int signal)
+// Everything here is async-signal-safe. A core dump is for a fault, not for an end the program
+// was asked for: it would only be left in the user's folder.
+[[noreturn]] void endNow(int signal, bool requested)
 {
     if (const auto tidy = lastResort.load())
         tidy();
+    if (requested) {
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+    }
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -71,16 +80,31 @@ void request(int signal)
     int under = 0;
     // A second signal, or the alarm set below: the event loop has not ended the program.
     if (!pending.compare_exchange_strong(under, signal) || pipeEnds[1] < 0)
-        endNow(under ? under : signal);
+        endNow(under ? under : signal, true);
     const unsigned char number = static_cast<unsigned char>(signal);
     // A full pipe already holds a signal to act on.
     [[maybe_unused]] const auto written = ::write(pipeEnds[1], &number, 1);
     alarm(Patience);
 }
 
-void fault(int signal)
+void fault(int signal, siginfo_t *info, void *)
 {
-    endNow(signal);
+    // Qt and GLib have said what failed, in English, where they could.
+    static const char Reason[] = "A program súlyos hiba miatt leáll.\n";
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, Reason, sizeof Reason - 1);
+    if (const auto tidy = lastResort.load())
+        tidy();
+    sigaction(signal, &previous[signal], nullptr);
+    // A fault of an instruction comes again when the handler returns, now to the one before.
+    const bool again = info && info->si_code > 0 && signal != SIGTRAP && signal != SIGABRT;
+    if (again)
+        return;
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+    raise(signal);
+    _exit(128 + signal); // the handler before ours did not end the process
 }
 
 void install(int signal, void (*handler)(int))
@@ -111,8 +135,6 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
     }
     for (const int signal : requests())
         install(signal, request);
-    for (const int signal : Faults)
-        install(signal, fault);
 #endif
 }
 
@@ -120,8 +142,6 @@ TerminationSignals::~TerminationSignals()
 {
 #ifdef Q_OS_UNIX
     for (const int signal : requests())
-        std::signal(signal, SIG_DFL);
-    for (const int signal : Faults)
         std::signal(signal, SIG_DFL);
     delete m_notifier;
     if (pipeEnds[0] >= 0) {
@@ -137,11 +157,24 @@ void TerminationSignals::endBy(int signal)
 #ifdef Q_OS_UNIX
     // The tidy end has been done; only the end itself is left.
     lastResort.store(nullptr);
-    endNow(signal);
+    endNow(signal, true);
 #else
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     std::_Exit(128 + signal);
+#endif
+}
+
+void TerminationSignals::catchFaults()
+{
+#ifdef Q_OS_UNIX
+    for (const int signal : Faults) {
+        struct sigaction action = {};
+        action.sa_sigaction = fault;
+        sigfillset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigaction(signal, &action, &previous[signal]);
+    }
 #endif
 }
 

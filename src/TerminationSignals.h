@@ -11,8 +11,8 @@ class QSocketNotifier;
 //
 // An end must not depend on the event loop answering: when it has not ended the program a few
 // seconds after the signal, or when a second signal comes, or when Qt or GLib end the program
-// by abort() or a trap, the last resort set with `setLastResort()` runs inside the signal
-// handler and the process ends by the signal at once.
+// by abort() or a trap (see `catchFaults()`), the last resort set with `setLastResort()` runs
+// inside the signal handler and the process ends by the signal at once.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -23,6 +23,11 @@ public:
 
     // Ends the process by `signal`, as if it had never been caught: its exit status says so.
     [[noreturn]] static void endBy(int signal);
+
+    // From here on to the end of the process, a fault (abort(), a trap, a bad access) runs the
+    // last resort and says on standard error that the program ends, before the handler that was
+    // there before takes it. For the very start, before any object can exist.
+    static void catchFaults();
 
     // What an end that cannot wait for the event loop does first. `tidy` runs inside a signal
     // handler, so it may only make async-signal-safe calls.

@@ -46,11 +46,9 @@ void watchQtMessages(QtMsgType type, const QMessageLogContext &context, const QS
 int refuseToStart(int &argc, char **argv, const QString &text, qint64 openFiles)
 {
     tell(text);
-    // Qt's own event loop needs fewer files than GLib's, and the message needs no screen reader
-    // bus to be read on screen.
+    // Qt's own event loop needs fewer files than GLib's: then sixteen are enough for the message.
     if (openFiles >= 16) {
         qputenv("QT_NO_GLIB", "1");
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
         QApplication application(argc, argv);
         DesktopShell().inform(nullptr, text);
     }
@@ -69,6 +67,7 @@ int main(int argc, char *argv[])
 #endif
     qtMessages = qInstallMessageHandler(watchQtMessages);
     TerminationSignals::setLastResort(&store::WorkingCopy::removeLastResort);
+    TerminationSignals::catchFaults();
 
     const qint64 openFiles = ResourceLimits::raiseOpenFiles();
     if (const QString tooFew = ResourceLimits::tooFewOpenFiles(openFiles); !tooFew.isEmpty())
