@@ -1,6 +1,7 @@
 // The main window: start-up and its failures, exit by menu and by closing, the list, the hints
 // in the status bar and the clock.
 
+#include "ResourceLimits.h"
 #include "TestSupport.h"
 #include "store/Query.h"
 
@@ -23,6 +24,9 @@
 #include <QTimer>
 
 #include <tuple>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 
 namespace {
@@ -48,6 +52,10 @@ private slots:
     void exitByMenu_data();
     void exitByMenu();
     void exitByClosingTheWindow();
+    void aWorkingCopyLeftAtExitIsReported_data();
+    void aWorkingCopyLeftAtExitIsReported();
+    void openFileLimit_data();
+    void openFileLimit();
     void listFollowsKeysAndHeadingDoesNotSort();
     void pageCommands();
     void hintsReachTheStatusBar();
@@ -182,6 +190,81 @@ void TestMainWindow::exitByClosingTheWindow()
     QCOMPARE(panel(reader, 0), QString());
     QVERIFY(!QFile::exists(reader.workingCopy()));
     QCOMPARE(reader.shell.terminations, 0); // closing the last window ends the program
+}
+
+void TestMainWindow::aWorkingCopyLeftAtExitIsReported_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("Kilépés") << true;
+    QTest::newRow("closing the window") << false;
+}
+
+void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
+{
+    QFETCH(bool, byMenu);
+    Reader reader;
+    const auto open = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther;
+    const auto writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    QVERIFY(QFile::setPermissions(reader.folder.path(), open | writable));
+    {
+        const Unprivileged nobody;
+        reader.start();
+    }
+    QVERIFY(QFile::exists(reader.workingCopy()));
+    QCOMPARE(reader.form->exitStatus(), EXIT_SUCCESS);
+
+    // The folder became read-only while the program ran.
+    QVERIFY(QFile::setPermissions(reader.folder.path(), open));
+    reader.shell.answers = {true};
+    {
+        const Unprivileged nobody;
+        if (byMenu)
+            reader.find<QAction>("Kilps1")->trigger();
+        else
+            QVERIFY(reader.form->close());
+    }
+    QFile::setPermissions(reader.folder.path(), open | writable);
+    QVERIFY(QFile::exists(reader.workingCopy()));
+    QCOMPARE(reader.shell.informed,
+             QStringList{"A program munkapéldánya nem törölhető, kérem, törölje kézzel:\n"
+                         + QDir::toNativeSeparators(reader.workingCopy())});
+    QVERIFY(reader.form->workingCopyLeft());
+    QCOMPARE(reader.form->exitStatus(), EXIT_FAILURE);
+}
+
+void TestMainWindow::openFileLimit_data()
+{
+    QTest::addColumn<int>("soft");
+    QTest::addColumn<int>("hard");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a low soft limit is raised to the hard one") << 16 << 4096 << "";
+    QTest::newRow("the fewest to run with") << 64 << 64 << "";
+    QTest::newRow("one fewer: told, in Hungarian, both numbers")
+            << 63 << 63
+            << "A program legfeljebb 63 fájlt nyithat meg egyszerre, de legalább 64 kellene neki, "
+               "ezért nem indul el.";
+}
+
+void TestMainWindow::openFileLimit()
+{
+    QFETCH(int, soft);
+    QFETCH(int, hard);
+    QFETCH(QString, told);
+    struct rlimit saved;
+    QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
+    if (rlim_t(hard) > saved.rlim_max && geteuid() != 0)
+        QSKIP("the hard limit cannot be raised back without root");
+    struct rlimit limit = {rlim_t(soft), rlim_t(hard)};
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
+    const qint64 raised = ResourceLimits::raiseOpenFiles();
+    struct rlimit now;
+    getrlimit(RLIMIT_NOFILE, &now);
+    const QString message = ResourceLimits::tooFewOpenFiles(raised);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    QCOMPARE(raised, qint64(hard));
+    QCOMPARE(qint64(now.rlim_cur), qint64(hard));
+    QCOMPARE(message, told);
 }
 
 void TestMainWindow::listFollowsKeysAndHeadingDoesNotSort()
