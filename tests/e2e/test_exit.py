@@ -4,8 +4,6 @@ import os
 import random
 import time
 
-import pytest
-
 from desktop import poll
 from program import MAIN_TITLE, role, showing
 
@@ -62,7 +60,9 @@ def test_closing_the_window_answered_no_keeps_running_and_yes_ends(reader):
 
 
 def request_close(reader):
-    """WM_DELETE_WINDOW, as a window manager or a taskbar sends it, without raising the window."""
+    """WM_DELETE_WINDOW, as a window manager or a taskbar sends it, without raising the window.
+    The request is synced with the server before the connection closes: with only a flush the
+    event now and then never reached the program (its own X event filter saw nothing)."""
     from Xlib import X, display, protocol
     screen = display.Display(reader.desktop.env["DISPLAY"])
     try:
@@ -72,14 +72,11 @@ def request_close(reader):
         window.send_event(protocol.event.ClientMessage(
             window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])),
             event_mask=X.NoEventMask)
-        screen.flush()
+        screen.sync()
     finally:
         screen.close()
 
 
-# Known fault, not found yet: now and then a request never reaches FormClose (no question, no
-# prompt, the event loop alive); Qt's xcb layer logs a client message arriving all the same.
-@pytest.mark.xfail(reason="a close request is sometimes lost before FormClose", strict=False)
 def test_every_close_request_asks(launch):
     # Close requests at random moments, from right after start-up on, each answered No until the
     # last of a run; every one must bring the question.
