@@ -2,6 +2,7 @@
 // in the status bar and the clock.
 
 #include "ResourceLimits.h"
+#include "TerminationSignals.h"
 #include "TestSupport.h"
 #include "store/Query.h"
 
@@ -25,7 +26,10 @@
 
 #include <tuple>
 
+#include <csignal>
+
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 
@@ -56,6 +60,8 @@ private slots:
     void aWorkingCopyLeftAtExitIsReported();
     void openFileLimit_data();
     void openFileLimit();
+    void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data();
+    void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer();
     void listFollowsKeysAndHeadingDoesNotSort();
     void pageCommands();
     void hintsReachTheStatusBar();
@@ -265,6 +271,60 @@ void TestMainWindow::openFileLimit()
     QCOMPARE(raised, qint64(hard));
     QCOMPARE(qint64(now.rlim_cur), qint64(hard));
     QCOMPARE(message, told);
+}
+
+namespace {
+char markerPath[256];
+void removeMarker() noexcept
+{
+    ::unlink(markerPath);
+}
+} // namespace
+
+void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("twice");
+    QTest::newRow("SIGTERM, after waiting") << int(SIGTERM) << false;
+    QTest::newRow("SIGTERM twice, at once") << int(SIGTERM) << true;
+    QTest::newRow("SIGALRM, its own alarm") << int(SIGALRM) << false;
+    QTest::newRow("SIGUSR1") << int(SIGUSR1) << false;
+    QTest::newRow("SIGABRT, a fault") << int(SIGABRT) << false;
+}
+
+void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, twice);
+    ScratchFolder folder;
+    const QByteArray marker = QFile::encodeName(folder.file("left"));
+    QFile(folder.file("left")).open(QIODevice::WriteOnly);
+    qstrncpy(markerPath, marker.constData(), sizeof markerPath);
+
+    // The child's main thread is busy and never returns to its event loop.
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        // As the program finds them: Qt Test's own crash handler is not there.
+        for (const int fault : {SIGABRT, SIGTRAP, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGSYS})
+            std::signal(fault, SIG_DFL);
+        TerminationSignals::setLastResort(removeMarker);
+        TerminationSignals::catchFaults();
+        TerminationSignals signals_;
+        ::kill(getpid(), signal);
+        if (twice)
+            ::kill(getpid(), signal);
+        for (int second = 0; second < 60; ++second)
+            ::sleep(1);
+        _exit(0);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), signal);
+    QVERIFY(!QFile::exists(folder.file("left")));
 }
 
 void TestMainWindow::listFollowsKeysAndHeadingDoesNotSort()
