@@ -153,7 +153,14 @@ def test_every_terminating_signal_ends_the_program_and_leaves_nothing(launch, si
 
 # How Qt and GLib end a program that cannot go on, and a fault: nothing can be asked any more, but
 # the working copy goes all the same.
-@pytest.mark.parametrize("sig", [signal.SIGABRT, signal.SIGTRAP, signal.SIGSEGV, signal.SIGBUS],
+# AddressSanitizer takes a bad access for its own, reports it as the program's crash and ends
+# the process itself, after the program has removed its copy.
+SANITIZER_OWNS = pytest.mark.skipif(SANITIZED, reason="AddressSanitizer handles this signal")
+
+
+@pytest.mark.parametrize("sig", [signal.SIGABRT, signal.SIGTRAP,
+                                 pytest.param(signal.SIGSEGV, marks=SANITIZER_OWNS),
+                                 pytest.param(signal.SIGBUS, marks=SANITIZER_OWNS)],
                          ids=signal_name)
 def test_an_abort_leaves_nothing(launch, sig):
     program = launch(preexec=limited(resource.RLIMIT_CORE, 0))
@@ -193,6 +200,11 @@ def clipboard(desktop, tmp_path):
         server.wait()
 
 
+# A sanitizer build is a debug build that checks every access, many times slower: there the
+# wait only tells a hang from slowness.
+PROMPT = 60.0 if SANITIZED else 1.0
+
+
 def answers_within(program, seconds):
     """Whether the program's main window answers over AT-SPI within `seconds`: a busy program
     answers nothing until it is done."""
@@ -229,19 +241,20 @@ def test_a_huge_paste_is_refused_whole_and_the_box_stays_responsive(reader, clip
                       "szöveg nem került a mezőbe."]
     reader.answer(message, "OK")
     assert text_of(box) == ""
-    assert answers_within(reader, 1.0)
+    assert answers_within(reader, PROMPT)
     exit_with_yes(reader)
     assert reader.wait_exit() == 0
     assert os.listdir(reader.cwd) == []
 
 
+@pytest.mark.skipif(SANITIZED, reason="a million characters take the checked build minutes to lay out")
 def test_the_longest_phrase_is_pasted_whole_and_searched(reader, clipboard):
     phrase = "%" + "_" * 999_998 + "%"  # a million characters that still mean something
     clipboard(phrase)
     box = paste(reader)
     poll(lambda: box.queryText().characterCount == len(phrase), "the whole phrase in the box",
          timeout=60)
-    assert answers_within(reader, 1.0)
+    assert answers_within(reader, PROMPT)
     reader.press_button("Keresés indítása")
     poll(lambda: reader.listing()[:2] == ("Lexikon", "0"), "no poem that long", timeout=60)
-    assert answers_within(reader, 1.0)
+    assert answers_within(reader, PROMPT)
