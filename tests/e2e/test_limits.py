@@ -247,7 +247,8 @@ def test_a_huge_paste_is_refused_whole_and_the_box_stays_responsive(reader, clip
     assert os.listdir(reader.cwd) == []
 
 
-@pytest.mark.skipif(SANITIZED, reason="a million characters take the checked build minutes to lay out")
+@pytest.mark.skipif(SANITIZED,
+                    reason="a million characters take the checked build minutes to lay out")
 def test_the_longest_phrase_is_pasted_whole_and_searched(reader, clipboard):
     phrase = "%" + "_" * 999_998 + "%"  # a million characters that still mean something
     clipboard(phrase)

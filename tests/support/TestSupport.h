@@ -52,7 +52,8 @@ private:
 
 // Folder permissions stop nobody running as root: for the life of the object a root process
 // acts as user nobody, so that a folder made read-only by its mode is read-only to it too.
-// Files it must reach need permissions for their group (root's, still) and others. Nothing changes for other users.
+// Files it must reach need permissions for their group (root's, still) and others. Nothing
+// changes for other users.
 class Unprivileged
 {
 public:
