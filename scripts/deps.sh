@@ -14,6 +14,8 @@ if [ "${1:-}" = test ]; then
         # the headless desktop of the end-to-end tests
         xvfb xauth x11-xkb-utils x11-utils xdotool openbox imagemagick dbus at-spi2-core
         python3 python3-pyatspi python3-xlib python3-pytest python3-gi
+        # a large text on the clipboard, for the paste into the phrase box
+        xclip
         # benchmarks and the sqlite3 shell they are measured against
         libbenchmark-dev sqlite3
         # the screen reader that the keyboard scenario listens to, and its speech server

@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "EnterClicks.h"
 #include "PoemOpener.h"
+#include "PhraseLimit.h"
 #include "Shell.h"
 #include "TwoStatePicture.h"
 #include "Unit2.h"
@@ -22,6 +23,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -81,8 +83,13 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
     fillAboutPage();
     ui->Label10->adjustSize();
     ui->Label11->adjustSize();
-    // A phrase of any length: a longer one must not be cut to the text box's default limit.
+    // A phrase is never cut to the text box's default limit; a paste too long to handle is
+    // refused whole and the user told so.
     ui->Edit1->setMaxLength(std::numeric_limits<int>::max());
+    m_boundary.connect(new PhraseLimit(ui->Edit1), &PhraseLimit::refused, this,
+                       [this](qsizetype length) {
+                           m_shell.inform(this, PhraseLimit::refusal(length));
+                       });
 
     setUpGrid();
     setUpKeys();
@@ -301,6 +308,7 @@ void TForm1::FormShow()
     const store::WorkingCopy &workingCopy = m_workingCopy.emplace(store::Folder());
     try {
         workingCopy.write(m_product.dataImage);
+        m_copyWritten = true;
     } catch (const store::ImageError &) {
         return stop(QStringLiteral("Hiba történt - 1 !"));
     } catch (const store::WriteError &) {
@@ -330,19 +338,40 @@ void TForm1::stop(const QString &message)
     m_shell.inform(this, message);
     // Nothing of a failed start is left in the user's folder.
     closeData();
+    reportWorkingCopyLeft();
     m_shell.terminate();
 }
 
 void TForm1::closeData() noexcept
 {
     FDConnection1.close();
-    removeWorkingCopy();
+    m_workingCopyLeft = !removeWorkingCopy();
 }
 
-void TForm1::removeWorkingCopy() const noexcept
+bool TForm1::removeWorkingCopy() const noexcept
 {
-    if (m_workingCopy)
-        m_workingCopy->remove();
+    if (!m_workingCopy)
+        return true;
+    // Only a copy this run has written counts as left: what was there before is not ours.
+    return m_workingCopy->remove() || !m_copyWritten;
+}
+
+QString TForm1::workingCopyLeftMessage() const
+{
+    return QStringLiteral("A program munkapéldánya nem törölhető, kérem, törölje kézzel:\n%1")
+            .arg(QDir::toNativeSeparators(
+                    QDir(v_prdir).filePath(QLatin1String(store::WorkingCopy::FileName))));
+}
+
+int TForm1::exitStatus() const
+{
+    return m_workingCopyLeft ? EXIT_FAILURE : EXIT_SUCCESS;
+}
+
+void TForm1::reportWorkingCopyLeft()
+{
+    if (m_workingCopyLeft)
+        m_shell.inform(this, workingCopyLeftMessage());
 }
 
 void TForm1::finishRun() noexcept
@@ -364,6 +393,7 @@ void TForm1::FormClose(QCloseEvent *event)
     }
     m_hintPanel->clear();
     finishRun();
+    reportWorkingCopyLeft();
     event->accept();
 }
 
@@ -372,6 +402,7 @@ void TForm1::Kilps1Click()
     m_hintPanel->setText(ExitPrompt);
     if (m_shell.ask(this, ExitCaption, ExitQuestion)) {
         finishRun(); // the close that ending the program may bring asks nothing
+        reportWorkingCopyLeft();
         m_shell.terminate();
     }
     // The pointer left the menu over some control; resting there, it brings no hint back.

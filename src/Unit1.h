@@ -36,8 +36,14 @@ public:
     // Once the end is decided: closes the data and removes the working copy; a close of the
     // window that follows asks nothing. Also for an end nobody can answer for (a signal).
     void finishRun() noexcept;
-    // Only removes the working copy: for an end that comes from outside the event loop.
-    void removeWorkingCopy() const noexcept;
+    // Only removes the working copy: for an end that comes from outside the event loop. False
+    // when it is still there.
+    bool removeWorkingCopy() const noexcept;
+    // Whether the end of the run could not remove the working copy, what the user is told then
+    // (where it is), and the exit status that follows: a failure.
+    bool workingCopyLeft() const { return m_workingCopyLeft; }
+    QString workingCopyLeftMessage() const;
+    int exitStatus() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -66,6 +72,8 @@ private:
     void stop(const QString &message);
     // Closes the result set and the connection and removes the working copy.
     void closeData() noexcept;
+    // Tells the user when the working copy could not be removed.
+    void reportWorkingCopyLeft();
     void setHitCounter(int count);
     // Selects page `index` and gives the keyboard to its first control, as a page chosen from
     // the keyboard or the menu does. `reason` tells that control whether the keyboard brought it
@@ -109,4 +117,6 @@ private:
     bool m_menuByKeyboard = false;
     bool m_shown = false;
     bool m_exitConfirmed = false;
+    bool m_copyWritten = false;
+    bool m_workingCopyLeft = false;
 };

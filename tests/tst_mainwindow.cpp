@@ -1,6 +1,8 @@
 // The main window: start-up and its failures, exit by menu and by closing, the list, the hints
 // in the status bar and the clock.
 
+#include "ResourceLimits.h"
+#include "TerminationSignals.h"
 #include "TestSupport.h"
 #include "store/Query.h"
 
@@ -24,6 +26,14 @@
 #include <QTimer>
 
 #include <tuple>
+
+#include <csignal>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 
 namespace {
@@ -49,6 +59,14 @@ private slots:
     void exitByMenu_data();
     void exitByMenu();
     void exitByClosingTheWindow();
+    void aWorkingCopyLeftAtExitIsReported_data();
+    void aWorkingCopyLeftAtExitIsReported();
+#ifdef Q_OS_UNIX
+    void openFileLimit_data();
+    void openFileLimit();
+    void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data();
+    void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer();
+#endif
     void listFollowsKeysAndHeadingDoesNotSort();
     void homeAndEndGoToTheFirstAndLastTitle_data();
     void homeAndEndGoToTheFirstAndLastTitle();
@@ -188,6 +206,138 @@ void TestMainWindow::exitByClosingTheWindow()
     QVERIFY(!QFile::exists(reader.workingCopy()));
     QCOMPARE(reader.shell.terminations, 0); // closing the last window ends the program
 }
+
+void TestMainWindow::aWorkingCopyLeftAtExitIsReported_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("Kilépés") << true;
+    QTest::newRow("closing the window") << false;
+}
+
+void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
+{
+    QFETCH(bool, byMenu);
+    Reader reader;
+    const auto open = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther;
+    const auto writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    QVERIFY(QFile::setPermissions(reader.folder.path(), open | writable));
+    {
+        const Unprivileged nobody;
+        reader.start();
+    }
+    QVERIFY(QFile::exists(reader.workingCopy()));
+    QCOMPARE(reader.form->exitStatus(), EXIT_SUCCESS);
+
+    // The folder became read-only while the program ran.
+    QVERIFY(QFile::setPermissions(reader.folder.path(), open));
+    reader.shell.answers = {true};
+    {
+        const Unprivileged nobody;
+        if (byMenu)
+            reader.find<QAction>("Kilps1")->trigger();
+        else
+            QVERIFY(reader.form->close());
+    }
+    QFile::setPermissions(reader.folder.path(), open | writable);
+    QVERIFY(QFile::exists(reader.workingCopy()));
+    QCOMPARE(reader.shell.informed,
+             QStringList{"A program munkapéldánya nem törölhető, kérem, törölje kézzel:\n"
+                         + QDir::toNativeSeparators(reader.workingCopy())});
+    QVERIFY(reader.form->workingCopyLeft());
+    QCOMPARE(reader.form->exitStatus(), EXIT_FAILURE);
+}
+
+#ifdef Q_OS_UNIX
+void TestMainWindow::openFileLimit_data()
+{
+    QTest::addColumn<int>("soft");
+    QTest::addColumn<int>("hard");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a low soft limit is raised to the hard one") << 16 << 4096 << "";
+    QTest::newRow("the fewest to run with") << 64 << 64 << "";
+    QTest::newRow("one fewer: told, in Hungarian, both numbers")
+            << 63 << 63
+            << "A program legfeljebb 63 fájlt nyithat meg egyszerre, de legalább 64 kellene neki, "
+               "ezért nem indul el.";
+}
+
+void TestMainWindow::openFileLimit()
+{
+    QFETCH(int, soft);
+    QFETCH(int, hard);
+    QFETCH(QString, told);
+    struct rlimit saved;
+    QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
+    if (rlim_t(hard) > saved.rlim_max && geteuid() != 0)
+        QSKIP("the hard limit cannot be raised back without root");
+    struct rlimit limit = {rlim_t(soft), rlim_t(hard)};
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
+    const qint64 raised = ResourceLimits::raiseOpenFiles();
+    struct rlimit now;
+    getrlimit(RLIMIT_NOFILE, &now);
+    const QString message = ResourceLimits::tooFewOpenFiles(raised);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    QCOMPARE(raised, qint64(hard));
+    QCOMPARE(qint64(now.rlim_cur), qint64(hard));
+    QCOMPARE(message, told);
+}
+
+namespace {
+char markerPath[256];
+void removeMarker() noexcept
+{
+    ::unlink(markerPath);
+}
+} // namespace
+
+void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("twice");
+    QTest::newRow("SIGTERM, after waiting") << int(SIGTERM) << false;
+    QTest::newRow("SIGTERM twice, at once") << int(SIGTERM) << true;
+    QTest::newRow("SIGALRM, its own alarm") << int(SIGALRM) << false;
+    QTest::newRow("SIGUSR1") << int(SIGUSR1) << false;
+    QTest::newRow("SIGABRT, a fault") << int(SIGABRT) << false;
+}
+
+void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, twice);
+    ScratchFolder folder;
+    const QByteArray marker = QFile::encodeName(folder.file("left"));
+    QFile(folder.file("left")).open(QIODevice::WriteOnly);
+    qstrncpy(markerPath, marker.constData(), sizeof markerPath);
+
+    // The child's main thread is busy and never returns to its event loop.
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        // As the program finds them: Qt Test's own crash handler is not there.
+        for (const int fault : {SIGABRT, SIGTRAP, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGSYS})
+            std::signal(fault, SIG_DFL);
+        TerminationSignals::setLastResort(removeMarker);
+        TerminationSignals::catchFaults();
+        TerminationSignals signals_;
+        ::kill(getpid(), signal);
+        if (twice)
+            ::kill(getpid(), signal);
+        for (int second = 0; second < 60; ++second)
+            ::sleep(1);
+        _exit(0);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), signal);
+    QVERIFY(!QFile::exists(folder.file("left")));
+}
+
+#endif
 
 void TestMainWindow::listFollowsKeysAndHeadingDoesNotSort()
 {

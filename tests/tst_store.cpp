@@ -68,6 +68,10 @@ private slots:
     void workingCopyFailuresAreToldApart();
     void workingCopyStaysInItsFolder_data();
     void workingCopyStaysInItsFolder();
+    void workingCopyInAFolderThatTakesNoNewFile_data();
+    void workingCopyInAFolderThatTakesNoNewFile();
+    void workingCopyLeftIsReported();
+    void workingCopyGoesInTheLastResort();
     void connectionRunsItsPragmas();
     void connectionClosesItsQueriesFirst();
     void openFailureLeavesQueryClosed();
@@ -200,6 +204,106 @@ void TestStore::workingCopyStaysInItsFolder()
     copy.remove();
     QVERIFY(!copy.exists());
     QVERIFY(QDir(folder).isEmpty());
+}
+
+void TestStore::workingCopyInAFolderThatTakesNoNewFile_data()
+{
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("a writable file: the collection goes into it") << "writable file" << true;
+    QTest::newRow("a file that cannot be written") << "read-only file" << false;
+    QTest::newRow("a link to a writable file is never followed") << "link" << false;
+    QTest::newRow("nothing") << "nothing" << false;
+}
+
+void TestStore::workingCopyInAFolderThatTakesNoNewFile()
+{
+    QFETCH(QString, there);
+    QFETCH(bool, written);
+    ScratchFolder folder;
+    QTemporaryDir outside;
+    const QString path = folder.file("Pelmaro.db");
+    const QString target = outside.filePath("target.db");
+    const QByteArray stale(1 << 20, 'x'); // longer than the image: what is beyond must go too
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+            | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    for (const QString &file : {path, target}) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(stale);
+        f.close();
+        QVERIFY(f.setPermissions(permissions));
+    }
+    if (there == "read-only file")
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+    if (there == "link" || there == "nothing")
+        QVERIFY(QFile::remove(path));
+    if (there == "link")
+        QVERIFY(QFile::link(target, path));
+    const auto open = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(folder.path(), open));
+    QVERIFY(QFile::setPermissions(outside.path(), open | QFile::WriteOwner));
+
+    const store::WorkingCopy copy(folder.path());
+    {
+        const Unprivileged nobody;
+        if (written) {
+            copy.write(builtImage());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(store::WriteError, copy.write(builtImage()));
+        }
+    }
+    QFile::setPermissions(folder.path(), open | QFile::WriteOwner);
+    if (written)
+        QVERIFY(readAll(path) == readAll(builtImage()));
+    else if (there != "nothing")
+        QCOMPARE(readAll(path), stale);
+    QCOMPARE(readAll(target), stale);
+}
+
+void TestStore::workingCopyLeftIsReported()
+{
+    ScratchFolder folder;
+    const store::WorkingCopy copy(folder.path());
+    const auto open = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther;
+    const auto writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    QVERIFY(QFile::setPermissions(folder.path(), open | writable));
+    {
+        const Unprivileged nobody;
+        copy.write(builtImage());
+    }
+    QVERIFY(QFile::setPermissions(folder.path(), open));
+    {
+        const Unprivileged nobody;
+        QVERIFY(!copy.remove());
+    }
+    QVERIFY(copy.exists());
+    QVERIFY(QFile::setPermissions(folder.path(), open | QFile::WriteOwner));
+    QVERIFY(copy.remove());
+    QVERIFY(copy.remove()); // nothing there is nothing left
+}
+
+void TestStore::workingCopyGoesInTheLastResort()
+{
+    ScratchFolder folder;
+    {
+        const store::WorkingCopy copy(folder.path());
+        copy.write(builtImage());
+    } // the copy outlives the objects, as in a signal handler at any moment
+    store::WorkingCopy::removeLastResort();
+    QVERIFY(QDir(folder.path()).isEmpty());
+
+    // Removed at exit already: the last resort leaves a new file of that name alone.
+    const store::WorkingCopy copy(folder.path());
+    copy.write(builtImage());
+    QVERIFY(copy.remove());
+    QFile somebodys(folder.file("Pelmaro.db"));
+    QVERIFY(somebodys.open(QIODevice::WriteOnly));
+    somebodys.close();
+    store::WorkingCopy::removeLastResort();
+    QVERIFY(somebodys.exists());
 }
 
 void TestStore::connectionRunsItsPragmas()

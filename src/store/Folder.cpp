@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
@@ -69,6 +70,27 @@ int Folder::createNew(const QString &name) const noexcept
 {
     return ::openat(m_handle->fd, QFile::encodeName(name).constData(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+int Folder::openExisting(const QString &name) const noexcept
+{
+    // Not blocking: a pipe of that name would otherwise wait for a writer.
+    const int fd = ::openat(m_handle->fd, QFile::encodeName(name).constData(),
+                            O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+int Folder::duplicate() const noexcept
+{
+    return m_handle->fd < 0 ? -1 : ::fcntl(m_handle->fd, F_DUPFD_CLOEXEC, 0);
 }
 
 bool Folder::rename(const QString &from, const QString &to) const noexcept
@@ -163,6 +185,16 @@ int Folder::createNew(const QString &name) const noexcept
     if (fd < 0)
         CloseHandle(file);
     return fd;
+}
+
+int Folder::openExisting(const QString &) const noexcept
+{
+    return -1;
+}
+
+int Folder::duplicate() const noexcept
+{
+    return -1;
 }
 
 bool Folder::rename(const QString &from, const QString &to) const noexcept

@@ -23,6 +23,12 @@ public:
 
     // Creates `name` anew for writing, failing if something of that name is there; -1 on failure.
     int createNew(const QString &name) const noexcept;
+    // Opens the existing regular file `name` for reading and writing, never through a link;
+    // -1 on failure, and always on Windows.
+    int openExisting(const QString &name) const noexcept;
+    // A descriptor of the folder itself, to be closed by the caller, for removing files in it
+    // from a signal handler; -1 on failure, and always on Windows.
+    int duplicate() const noexcept;
     // Renames `from` to `to` in this folder, replacing what is at `to` (a link is replaced,
     // never followed). False on failure.
     bool rename(const QString &from, const QString &to) const noexcept;

@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 
@@ -97,6 +99,27 @@ bool copyFromMappedFile(const uchar *bytes, qint64 size, int target)
     return false;
 }
 
+// What removeLastResort() removes, readable from a signal handler: a descriptor of the folder
+// of its own (the Folder's may be closed by then), the name of a temporary file while one is
+// being written, and whether the copy is there.
+struct LastResort
+{
+    std::atomic<int> folder{-1};
+    char temporary[64] = {};
+    std::atomic<bool> temporaryListed{false};
+    std::atomic<bool> copyListed{false};
+};
+LastResort lastResort;
+
+void listFolder(const Folder &folder)
+{
+    lastResort.copyListed = false;
+    lastResort.temporaryListed = false;
+    const int old = lastResort.folder.exchange(folder.duplicate());
+    if (old >= 0)
+        closeFile(old);
+}
+
 // A file being written under a temporary name: closed, and removed unless it was kept.
 class TemporaryFile
 {
@@ -109,8 +132,10 @@ public:
     {
         if (m_fd >= 0)
             closeFile(m_fd);
-        if (!m_kept)
+        if (!m_kept) {
             m_folder.remove(m_name);
+            lastResort.temporaryListed = false;
+        }
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
@@ -133,15 +158,24 @@ private:
     bool m_kept = false;
 };
 
-TemporaryFile createTemporary(const Folder &folder)
+// A new file under a temporary name, or null where the folder takes no new file at all.
+std::unique_ptr<TemporaryFile> createTemporary(const Folder &folder)
 {
     const QString prefix = QLatin1String(WorkingCopy::FileName) + QLatin1Char('.');
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = prefix
                 + QString::number(QRandomGenerator::global()->bounded(1 << 30), 36);
+        // Listed before it exists, so that no moment is left when it would stay behind.
+        lastResort.temporaryListed = false;
+        qstrncpy(lastResort.temporary, QFile::encodeName(name).constData(),
+                 sizeof lastResort.temporary);
+        lastResort.temporaryListed = true;
         const int fd = folder.createNew(name);
         if (fd >= 0)
-            return TemporaryFile(folder, name, fd);
+            return std::make_unique<TemporaryFile>(folder, name, fd);
+        lastResort.temporaryListed = false;
+        if (errno == EACCES || errno == EPERM)
+            return nullptr;
         if (errno != EEXIST)
             break;
     }
@@ -149,19 +183,82 @@ TemporaryFile createTemporary(const Folder &folder)
                      + std::string(std::strerror(errno)));
 }
 
-void writeAll(const TemporaryFile &file, const char *bytes, qint64 size)
+void writeAll(int fd, const QString &name, const char *bytes, qint64 size)
 {
     while (size > 0) {
-        const auto done = writeFile(file.fd(), bytes, size);
+        const auto done = writeFile(fd, bytes, size);
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
-            throw WriteError("cannot write " + file.name().toStdString() + ": "
-                             + std::strerror(errno));
+            throw WriteError("cannot write " + name.toStdString() + ": " + std::strerror(errno));
         bytes += done;
         size -= done;
     }
 }
+
+constexpr qint64 Chunk = 8 << 20;
+
+// Writes the whole image into `fd`, at its start.
+void writeImage(QFile &image, int fd, const QString &name)
+{
+    const qint64 size = image.size();
+    if (const uchar *mapped = size > 0 ? image.map(0, size) : nullptr) {
+        // A built-in image lies in the executable's memory: written out from there, without a
+        // copy in between.
+        if (!copyFromMappedFile(mapped, size, fd)) {
+            for (qint64 done = 0; done < size; done += Chunk)
+                writeAll(fd, name, reinterpret_cast<const char *>(mapped) + done,
+                         std::min(Chunk, size - done));
+        }
+        return;
+    }
+    // Read in pieces, so that a large image is never held in memory twice.
+    QByteArray buffer(Chunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = image.read(buffer.data(), Chunk);
+        if (got < 0)
+            throw ImageError("cannot read the data image " + image.fileName().toStdString());
+        if (got == 0)
+            break;
+        writeAll(fd, name, buffer.constData(), got);
+    }
+}
+
+#ifdef Q_OS_UNIX
+// Reads up to `size` bytes of `fd` at `at`; fewer only at the end of the file, -1 on failure.
+qint64 readAt(int fd, char *into, qint64 size, off_t at)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t done = ::pread(fd, into + got, size_t(size - got), at + got);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return -1;
+        if (done == 0)
+            break;
+        got += done;
+    }
+    return got;
+}
+
+// Whether the file `fd` holds exactly the image's bytes.
+bool holdsImage(QFile &image, int fd)
+{
+    if (!image.seek(0))
+        return false;
+    QByteArray expected(Chunk, Qt::Uninitialized);
+    QByteArray found(Chunk, Qt::Uninitialized);
+    for (off_t at = 0;; at += Chunk) {
+        const qint64 want = image.read(expected.data(), Chunk);
+        if (want < 0 || readAt(fd, found.data(), want, at) != want
+            || std::memcmp(expected.constData(), found.constData(), size_t(want)) != 0)
+            return false;
+        if (want < Chunk) // and nothing after the image's end
+            return readAt(fd, found.data(), 1, at + want) == 0;
+    }
+}
+#endif
 
 } // namespace
 
@@ -175,35 +272,46 @@ void WorkingCopy::write(const QString &imagePath) const
     if (!image.open(QIODevice::ReadOnly))
         throw ImageError("cannot open the data image " + imagePath.toStdString());
 
-    TemporaryFile copy = createTemporary(m_folder);
-    constexpr qint64 Chunk = 8 << 20;
-    const qint64 size = image.size();
-    if (const uchar *mapped = size > 0 ? image.map(0, size) : nullptr) {
-        // A built-in image lies in the executable's memory: written out from there, without a
-        // copy in between.
-        if (!copyFromMappedFile(mapped, size, copy.fd())) {
-            for (qint64 done = 0; done < size; done += Chunk)
-                writeAll(copy, reinterpret_cast<const char *>(mapped) + done,
-                         std::min(Chunk, size - done));
-        }
-    } else {
-        // Read in pieces, so that a large image is never held in memory twice.
-        QByteArray buffer(Chunk, Qt::Uninitialized);
-        for (;;) {
-            const qint64 got = image.read(buffer.data(), Chunk);
-            if (got < 0)
-                throw ImageError("cannot read the data image " + imagePath.toStdString());
-            if (got == 0)
-                break;
-            writeAll(copy, buffer.constData(), got);
-        }
-    }
-    if (!copy.close())
-        throw WriteError("cannot write " + copy.name().toStdString() + ": "
+    listFolder(m_folder);
+    const std::unique_ptr<TemporaryFile> copy = createTemporary(m_folder);
+    if (!copy)
+        return writeInPlace(image);
+    writeImage(image, copy->fd(), copy->name());
+    if (!copy->close())
+        throw WriteError("cannot write " + copy->name().toStdString() + ": "
                          + std::strerror(errno));
-    if (!m_folder.rename(copy.name(), QLatin1String(FileName)))
+    if (!m_folder.rename(copy->name(), QLatin1String(FileName)))
         throw WriteError("cannot replace " + std::string(FileName) + ": " + std::strerror(errno));
-    copy.keep(); // it has become the working copy
+    copy->keep(); // it has become the working copy
+    lastResort.copyListed = true;
+    lastResort.temporaryListed = false;
+}
+
+void WorkingCopy::writeInPlace(QFile &image) const
+{
+    const int error = errno;
+    const int fd = m_folder.openExisting(QLatin1String(FileName));
+    if (fd < 0)
+        throw WriteError("cannot create a file in the working folder: "
+                         + std::string(std::strerror(error)));
+#ifdef Q_OS_UNIX
+    struct Closer
+    {
+        int fd;
+        ~Closer() { closeFile(fd); }
+    } closer{fd};
+    // From here on the file is ours: whatever it held is given up.
+    lastResort.copyListed = true;
+    if (::ftruncate(fd, 0) != 0)
+        throw WriteError("cannot empty " + std::string(FileName) + ": " + std::strerror(errno));
+    writeImage(image, fd, QLatin1String(FileName));
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        throw WriteError("cannot write " + std::string(FileName) + ": " + std::strerror(errno));
+    if (!holdsImage(image, fd))
+        throw WriteError(std::string(FileName) + " does not hold what was written into it");
+#else
+    Q_UNUSED(image);
+#endif
 }
 
 bool WorkingCopy::exists() const
@@ -216,9 +324,26 @@ Database WorkingCopy::open(Database::OpenMode mode) const
     return Database(m_folder.pathOf(QLatin1String(FileName)), mode, Folder::sqliteVfs());
 }
 
-void WorkingCopy::remove() const noexcept
+bool WorkingCopy::remove() const noexcept
 {
-    m_folder.remove(QLatin1String(FileName));
+    const QString name = QLatin1String(FileName);
+    const bool gone = m_folder.remove(name) || !m_folder.exists(name);
+    if (gone)
+        lastResort.copyListed = false;
+    return gone;
+}
+
+void WorkingCopy::removeLastResort() noexcept
+{
+#ifdef Q_OS_UNIX
+    const int folder = lastResort.folder.load();
+    if (folder < 0)
+        return;
+    if (lastResort.temporaryListed)
+        ::unlinkat(folder, lastResort.temporary, 0);
+    if (lastResort.copyListed)
+        ::unlinkat(folder, FileName, 0);
+#endif
 }
 
 } // namespace store

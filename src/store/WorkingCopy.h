@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QFile;
+
 #include <stdexcept>
 
 namespace store {
@@ -34,7 +36,9 @@ public:
 
     // Writes `imagePath` (a file or a Qt resource) out byte for byte. The bytes go to a temporary
     // file in the same folder that is then renamed over the copy, so a failed write leaves no
-    // half-written file and a symbolic link at the path is replaced, not followed.
+    // half-written file and a symbolic link at the path is replaced, not followed. Where the
+    // folder takes no new file but holds a writable copy (a regular file, not a link), the
+    // bytes are written into that file and read back to check them.
     // Throws ImageError or WriteError.
     void write(const QString &imagePath) const;
 
@@ -43,10 +47,17 @@ public:
     // Opens the copy in its folder, whatever has become of the folder's name. Throws Error.
     Database open(Database::OpenMode mode) const;
 
-    // Deletes the file if there is one; the outcome is not reported.
-    void remove() const noexcept;
+    // Deletes the file if there is one. False when a file is still there afterwards.
+    bool remove() const noexcept;
+
+    // For an end that cannot wait (a signal handler, a failure Qt cannot go on after): removes
+    // the copy this process wrote last and not yet removed, and a temporary file being
+    // written, with async-signal-safe calls only. Does nothing on Windows.
+    static void removeLastResort() noexcept;
 
 private:
+    void writeInPlace(QFile &image) const;
+
     Folder m_folder;
 };
 

@@ -94,12 +94,12 @@ def launch(desktop, executable, tmp_path):
     """Starts the program in a folder (a fresh one by default); every run is killed at the end."""
     started = []
 
-    def start(cwd=None, path_prefix=None, preexec=None):
+    def start(cwd=None, path_prefix=None, preexec=None, env=None, stderr=None):
         if cwd is None:
             cwd = tmp_path / f"run{len(started)}"
             cwd.mkdir()
         program = Program(desktop, executable, str(cwd), str(tmp_path / f"run{len(started)}.log"),
-                          path_prefix=path_prefix, preexec=preexec)
+                          path_prefix=path_prefix, preexec=preexec, env=env, stderr=stderr)
         started.append(program)
         return program.start()
 

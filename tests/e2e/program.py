@@ -104,14 +104,17 @@ def centre(node):
 class Program:
     """One run of the executable in folder cwd."""
 
-    def __init__(self, desktop, executable, cwd, log, path_prefix=None, preexec=None):
+    def __init__(self, desktop, executable, cwd, log, path_prefix=None, preexec=None, env=None,
+                 stderr=None):
         self.desktop = desktop
         self.executable = executable
         self.cwd = cwd
-        env = dict(desktop.env)
+        environment = dict(desktop.env)
         if path_prefix:
-            env["PATH"] = path_prefix + os.pathsep + env.get("PATH", "")
-        self.env = env
+            environment["PATH"] = path_prefix + os.pathsep + environment.get("PATH", "")
+        environment.update(env or {})
+        self.env = environment
+        self.stderr = stderr  # where standard error goes instead of the log: a file or a pipe
         self.log_path = log  # the program's own output, outside the folder it works in
         self.preexec = preexec  # run in the child before the program: limits, a folder
         self.process = None
@@ -125,7 +128,8 @@ class Program:
 
         with open(self.log_path, "ab") as log:
             self.process = subprocess.Popen([self.executable], cwd=self.cwd, env=self.env,
-                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                            stdin=subprocess.DEVNULL, stdout=log,
+                                            stderr=log if self.stderr is None else self.stderr,
                                             start_new_session=True, preexec_fn=prepare)
         return self
 

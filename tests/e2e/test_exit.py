@@ -1,6 +1,8 @@
 """Ending the program: it asks first, and a Yes leaves nothing behind."""
 
 import os
+import random
+import time
 
 from desktop import poll
 from program import MAIN_TITLE, role, showing
@@ -55,3 +57,42 @@ def test_closing_the_window_answered_no_keeps_running_and_yes_ends(reader):
     reader.answer(asked(reader), "Igen")
     assert reader.wait_exit() == 0
     assert os.listdir(reader.cwd) == []
+
+
+def request_close(reader):
+    """WM_DELETE_WINDOW, as a window manager or a taskbar sends it, without raising the window.
+    The request is synced with the server before the connection closes: with only a flush the
+    event now and then never reached the program (its own X event filter saw nothing)."""
+    from Xlib import X, display, protocol
+    screen = display.Display(reader.desktop.env["DISPLAY"])
+    try:
+        window = screen.create_resource_object("window", int(reader.x_window(MAIN_TITLE)))
+        protocols = screen.intern_atom("WM_PROTOCOLS")
+        delete = screen.intern_atom("WM_DELETE_WINDOW")
+        window.send_event(protocol.event.ClientMessage(
+            window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])),
+            event_mask=X.NoEventMask)
+        screen.sync()
+    finally:
+        screen.close()
+
+
+def test_every_close_request_asks(launch):
+    # Close requests at random moments, from right after start-up on, each answered No until the
+    # last of a run; every one must bring the question.
+    chance = random.Random(17)
+    for run in range(4):
+        reader = launch()
+        reader.main_window()
+        for attempt in range(4):
+            time.sleep(chance.uniform(0, 3))
+            request_close(reader)
+            box = asked(reader)
+            assert reader.status_panels()[0] == EXIT_PROMPT, (run, attempt)
+            last = attempt == 3
+            reader.answer(box, "Igen" if last else "Nem")
+            if not last:
+                poll(lambda: not any(role(w) == "alert" and showing(w) for w in reader.windows()),
+                     "the question to go away")
+        assert reader.wait_exit() == 0
+        assert os.listdir(reader.cwd) == []

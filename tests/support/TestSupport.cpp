@@ -2,6 +2,9 @@
 
 #include "ImageWriter.h"
 #include "store/Sqlite.h"
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QApplication>
@@ -60,6 +63,22 @@ ScratchFolder::ScratchFolder() : m_previous(QDir::currentPath())
 ScratchFolder::~ScratchFolder()
 {
     QDir::setCurrent(m_previous);
+}
+
+Unprivileged::Unprivileged()
+{
+#ifdef Q_OS_UNIX
+    constexpr uid_t Nobody = 65534;
+    m_switched = geteuid() == 0 && seteuid(Nobody) == 0;
+#endif
+}
+
+Unprivileged::~Unprivileged()
+{
+#ifdef Q_OS_UNIX
+    if (m_switched && seteuid(0) != 0)
+        qFatal("cannot become root again");
+#endif
 }
 
 QString builtImage()

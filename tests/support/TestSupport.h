@@ -54,6 +54,22 @@ private:
     QString m_previous;
 };
 
+// Folder permissions stop nobody running as root: for the life of the object a root process
+// acts as user nobody, so that a folder made read-only by its mode is read-only to it too.
+// Files it must reach need permissions for their group (root's, still) and others. Nothing
+// changes for other users.
+class Unprivileged
+{
+public:
+    Unprivileged();
+    ~Unprivileged();
+    Unprivileged(const Unprivileged &) = delete;
+    Unprivileged &operator=(const Unprivileged &) = delete;
+
+private:
+    bool m_switched = false;
+};
+
 // The collection image the build embeds in the program.
 QString builtImage();
 QByteArray readAll(const QString &path);

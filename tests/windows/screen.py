@@ -3,6 +3,7 @@ indicator marks. Under Wine there is no accessibility bus to ask, so the test re
 sighted reader sees: the titles are the window's only coloured text (blue), and the current
 row, while the list has the keyboard, its only coloured background (the highlight)."""
 
+import re
 import subprocess
 
 
@@ -19,11 +20,12 @@ def shoot(env, window):
     """The window's pixels (xdotool's window id), through ImageMagick as a binary PPM."""
     data = subprocess.run(["import", "-window", str(window), "ppm:-"], env=env, check=True,
                           capture_output=True).stdout
-    # P6\n<w> <h>\n<max>\n<bytes>; ImageMagick writes no comments
-    fields = data.split(maxsplit=4)
-    assert fields[0] == b"P6", fields[0]
-    width, height = int(fields[1]), int(fields[2])
-    return Shot(width, height, fields[4][:3 * width * height])
+    # P6 <width> <height> <maximum>, one white-space character, then the bytes (which may begin
+    # with bytes that read as white space); ImageMagick writes no comments.
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    assert header, data[:20]
+    width, height = int(header.group(1)), int(header.group(2))
+    return Shot(width, height, data[header.end():header.end() + 3 * width * height])
 
 
 def blue(pixel):

@@ -1,0 +1,261 @@
+"""The machine short of everything: few files, little address space, a closed log pipe, every
+signal that ends a process, a huge paste. The program never hangs, never leaves its working copy
+and never ends without saying why."""
+
+import os
+import resource
+import signal
+import subprocess
+import time
+
+import pytest
+
+from desktop import poll
+from program import MAIN_TITLE, _atspi, children, focused, role, showing, text_of
+
+TOO_FEW_FILES = ("A program legfeljebb {} fájlt nyithat meg egyszerre, de legalább 64 kellene "
+                 "neki, ezért nem indul el.")
+NO_THREAD = ("Nincs elég memória a program futásához (nem indítható új szál), ezért a program "
+             "leáll.")
+FAULT = "A program súlyos hiba miatt leáll."
+QUESTION = "Biztosan be kívánja fejezni a program használatát ?"
+SANITIZED = bool(os.environ.get("PELMARO_SANITIZER_LOGS"))
+
+
+def limited(kind, value):
+    """A preexec that sets both limits of one resource, as `ulimit` does in a shell."""
+    def apply():
+        resource.setrlimit(kind, (value, value))
+    return apply
+
+
+def logged(program):
+    with open(program.log_path, encoding="utf-8", errors="replace") as log:
+        return log.read()
+
+
+def main_window_shown(program):
+    """One look, without waiting: whether the program's main window is on the accessibility bus."""
+    pyatspi, _ = _atspi()
+    for app in children(pyatspi.Registry.getDesktop(0)):
+        if app is not None and app.get_process_id() == program.pid:
+            return any(w is not None and role(w) == "frame" and w.name == MAIN_TITLE
+                       and showing(w) for w in children(app))
+    return False
+
+
+def exit_with_yes(program):
+    program.close_window(MAIN_TITLE)
+    _, labels, _, box = program.message_box()
+    assert labels == [QUESTION]
+    program.answer(box, "Igen")
+
+
+# ulimit -n: below 16 not even a message can be shown, only a line on standard error.
+@pytest.mark.parametrize("files, message_box", [(8, False), (12, False), (16, True), (32, True)])
+def test_too_few_files_end_before_anything_is_written(launch, files, message_box):
+    program = launch(preexec=limited(resource.RLIMIT_NOFILE, files))
+    text = TOO_FEW_FILES.format(files)
+    if message_box:
+        _, labels, buttons, box = program.message_box()
+        assert (labels, buttons) == ([text], ["OK"])
+        assert os.listdir(program.cwd) == []
+        program.answer(box, "OK")
+    assert program.wait_exit() == 1
+    assert text in logged(program)
+    assert os.listdir(program.cwd) == []
+
+
+def test_a_soft_file_limit_is_raised_to_the_hard_one(launch):
+    def soft_limit():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (16, 4096))
+
+    program = launch(preexec=soft_limit)
+    program.main_window()
+    with open(f"/proc/{program.pid}/limits") as limits:
+        line = next(line for line in limits if line.startswith("Max open files"))
+    assert line.split()[3:5] == ["4096", "4096"]
+    exit_with_yes(program)
+    assert program.wait_exit() == 0
+    assert os.listdir(program.cwd) == []
+
+
+# ulimit -v in KiB. Where a thread cannot be had the program ends at once and says why; where
+# GLib's allocator gives up it aborts, and where a library does not check an allocation it
+# faults, and the program says so as it ends; with enough it runs.
+# Which limit does which depends on the desktop around it, so any of these ends is right, but
+# nothing is ever left and nothing hangs. AddressSanitizer reserves terabytes of
+# address space for itself and cannot start under any such limit.
+@pytest.mark.skipif(SANITIZED, reason="AddressSanitizer cannot run under an address-space limit")
+@pytest.mark.parametrize("kib", [100_000, 150_000, 200_000, 250_000, 256_000, 300_000, 400_000,
+                                 700_000])
+def test_little_address_space_ends_with_a_reason_or_runs(launch, kib):
+    program = launch(preexec=limited(resource.RLIMIT_AS, kib * 1024))
+    shown = poll(lambda: "ended" if not program.running()
+                 else "shown" if main_window_shown(program) else None,
+                 "the program to end or show its window", timeout=30)
+    if shown == "shown":
+        try:
+            exit_with_yes(program)
+        except AssertionError:
+            # It ran out while answering: that end must be as tidy as any other.
+            assert not program.running()
+    status = program.wait_exit()
+    reasons = {1: NO_THREAD, -signal.SIGABRT: FAULT, -signal.SIGSEGV: FAULT}
+    if status != 0:
+        assert status in reasons and reasons[status] in logged(program), \
+            (status, logged(program)[-2000:])
+    assert os.listdir(program.cwd) == []
+
+
+def test_a_closed_log_pipe_does_not_end_the_program(launch, poems):
+    read_end, write_end = os.pipe()
+    os.close(read_end)  # the launcher that read the log has gone
+    try:
+        # Qt writes a line for every accessibility and window-system event with these rules.
+        program = launch(env={"QT_LOGGING_RULES": "qt.accessibility*=true;qt.qpa.*=true"},
+                         stderr=write_end)
+    finally:
+        os.close(write_end)
+    program.main_window()
+    program.search("Duna")
+    poll(lambda: program.current_page() == "Lexikon", "the search to end on the list")
+    exit_with_yes(program)
+    assert program.wait_exit() == 0
+    assert os.listdir(program.cwd) == []
+
+
+# Every signal that ends a process by default and that a program may catch: each takes the same
+# tidy path as SIGTERM, and the program ends by that very signal.
+REQUESTS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+            signal.SIGALRM, signal.SIGTERM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
+            signal.SIGSTKFLT, signal.SIGIO, signal.SIGPWR, signal.SIGRTMIN,
+            signal.SIGRTMIN + 7, signal.SIGRTMAX]
+
+
+def signal_name(number):
+    try:
+        return signal.Signals(number).name
+    except ValueError:
+        return f"SIGRTMIN+{number - signal.SIGRTMIN}"
+
+
+@pytest.mark.parametrize("sig", REQUESTS, ids=signal_name)
+def test_every_terminating_signal_ends_the_program_and_leaves_nothing(launch, sig):
+    # Core files would be the system's record of a crash, not something the program left.
+    program = launch(preexec=limited(resource.RLIMIT_CORE, 0))
+    program.main_window()
+    assert os.listdir(program.cwd) == ["Pelmaro.db"]
+    os.kill(program.pid, sig)
+    assert program.wait_exit() == -sig
+    assert os.listdir(program.cwd) == []
+
+
+# How Qt and GLib end a program that cannot go on, and a fault: nothing can be asked any more, but
+# the working copy goes all the same.
+# AddressSanitizer takes a bad access for its own, reports it as the program's crash and ends
+# the process itself, after the program has removed its copy.
+SANITIZER_OWNS = pytest.mark.skipif(SANITIZED, reason="AddressSanitizer handles this signal")
+
+
+@pytest.mark.parametrize("sig", [signal.SIGABRT, signal.SIGTRAP,
+                                 pytest.param(signal.SIGSEGV, marks=SANITIZER_OWNS),
+                                 pytest.param(signal.SIGBUS, marks=SANITIZER_OWNS)],
+                         ids=signal_name)
+def test_an_abort_leaves_nothing(launch, sig):
+    program = launch(preexec=limited(resource.RLIMIT_CORE, 0))
+    program.main_window()
+    os.kill(program.pid, sig)
+    assert program.wait_exit() == -sig
+    assert FAULT in logged(program)
+    assert os.listdir(program.cwd) == []
+
+
+def test_sigpipe_does_not_end_the_program(reader):
+    os.kill(reader.pid, signal.SIGPIPE)
+    reader.search("Duna")  # the program still answers
+    poll(lambda: reader.current_page() == "Lexikon", "the search to end on the list")
+    exit_with_yes(reader)
+    assert reader.wait_exit() == 0
+    assert os.listdir(reader.cwd) == []
+
+
+@pytest.fixture
+def clipboard(desktop, tmp_path):
+    """Puts a text on the desktop's clipboard; xclip serves it until the end of the test."""
+    servers = []
+
+    def put(text):
+        path = tmp_path / f"clipboard{len(servers)}.txt"
+        path.write_text(text)
+        servers.append(subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i",
+                                         str(path)], env=desktop.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL))
+        poll(lambda: desktop.run("xclip", "-selection", "clipboard", "-o", "-t", "TARGETS",
+                                 check=False).returncode == 0, "the clipboard to be served")
+
+    yield put
+    for server in servers:
+        server.kill()
+        server.wait()
+
+
+# A sanitizer build is a debug build that checks every access, many times slower: there the
+# wait only tells a hang from slowness.
+PROMPT = 60.0 if SANITIZED else 1.0
+
+
+def answers_within(program, seconds):
+    """Whether the program's main window answers over AT-SPI within `seconds`: a busy program
+    answers nothing until it is done."""
+    answered = []
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            answered.append(program.current_page())
+            return True
+        except Exception:
+            time.sleep(0.05)
+    return False
+
+
+def paste(program):
+    box = program.search_box()
+    program.activate()
+    program.show_page("Keresés")
+    program.click(box)
+    poll(lambda: focused(box), "the phrase box to take the keyboard")
+    program.desktop.xdotool("key", "ctrl+v")
+    return box
+
+
+# The longest phrase taken, and a paste ten times that: refused whole, with a message, and the
+# box keeps what it held.
+def test_a_huge_paste_is_refused_whole_and_the_box_stays_responsive(reader, clipboard):
+    clipboard("ab" * 5_000_000)
+    box = paste(reader)
+    _, labels, buttons, message = reader.message_box(timeout=20)
+    # Hungarian groups the digits with no-break spaces.
+    assert labels == ["A beillesztett szöveg túl hosszú (10\u00a0000\u00a0000 karakter). A "
+                      "keresendő kifejezés legfeljebb 1\u00a0000\u00a0000 karakter lehet, ezért a "
+                      "szöveg nem került a mezőbe."]
+    reader.answer(message, "OK")
+    assert text_of(box) == ""
+    assert answers_within(reader, PROMPT)
+    exit_with_yes(reader)
+    assert reader.wait_exit() == 0
+    assert os.listdir(reader.cwd) == []
+
+
+@pytest.mark.skipif(SANITIZED,
+                    reason="a million characters take the checked build minutes to lay out")
+def test_the_longest_phrase_is_pasted_whole_and_searched(reader, clipboard):
+    phrase = "%" + "_" * 999_998 + "%"  # a million characters that still mean something
+    clipboard(phrase)
+    box = paste(reader)
+    poll(lambda: box.queryText().characterCount == len(phrase), "the whole phrase in the box",
+         timeout=60)
+    assert answers_within(reader, PROMPT)
+    reader.press_button("Keresés indítása")
+    poll(lambda: reader.listing()[:2] == ("Lexikon", "0"), "no poem that long", timeout=60)
+    assert answers_within(reader, PROMPT)
