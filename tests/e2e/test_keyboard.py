@@ -23,6 +23,8 @@ POEM_TEXT = "Vers szövege"
 EXIT_CAPTION = "Figyelem:"
 EXIT_QUESTION = "Biztosan be kívánja fejezni a program használatát ?"
 LINK_ROLE = re.compile(r"\b(link|hivatkozás)\b", re.I)
+MAKER = "Készítette: Minta Márton."
+COUNTER = "Keresés eredménye /találat/:"
 INDICATOR = "▶"
 # Orca's flat review on the desktop layout's keypad (Num Lock off): 7, 8 and 9 read the
 # previous, the current and the next line.
@@ -139,6 +141,9 @@ def test_keyboard_alone_from_start_to_exit(screen_reader, launch, xdg_open, poem
 
     # Back in the phrase box, the phrase is read whole.
     hear(press("ctrl+Tab"), PHRASE_LABEL, whole(duna.phrase))
+    # The flat review reaches the page, which was hidden when Orca first read the window: the
+    # number found is read below the phrase box.
+    review(orca, NEXT_LINE, COUNTER, re.compile(rf"(?<!\d){len(hits)}(?!\d)"))
 
     # A phrase that finds nothing says so (the phrase box holds the old phrase selected).
     none = SHIPPED["no hits"]
@@ -159,6 +164,8 @@ def test_keyboard_alone_from_start_to_exit(screen_reader, launch, xdg_open, poem
     # confirmed.
     (mail, _), (web, address) = LINKS[0], LINKS[1]
     hear(press("ctrl+Prior"), mail, LINK_ROLE)
+    # The flat review reaches the card too, and its maker above the links.
+    review(orca, PREVIOUS_LINE, MAKER)
     hear(press("Tab"), web, LINK_ROLE)
     hear(press("Return"), f"Megnyitás: {web}")
     recorded = poll(lambda: opened.exists() and opened.read_text().endswith("\n")
