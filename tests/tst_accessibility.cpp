@@ -274,9 +274,14 @@ void TestAccessibility::theListsHeadersAreNotReadAsContent()
         QVERIFY(cell);
         QCOMPARE(cell->text(QAccessible::Name), grid->model()->index(row, 0).data().toString());
         QVERIFY(!cell->text(QAccessible::Name).contains(TitleGridModel::Indicator));
+        // Qt hands these header cells over unregistered, to the caller: registered, they go.
         for (QAccessibleInterface *header : cell->tableCellInterface()->rowHeaderCells()
-                     + cell->tableCellInterface()->columnHeaderCells())
-            QCOMPARE(header->text(QAccessible::Name), QString());
+                     + cell->tableCellInterface()->columnHeaderCells()) {
+            const QAccessible::Id id = QAccessible::registerAccessibleInterface(header);
+            const QString name = header->text(QAccessible::Name);
+            QAccessible::deleteAccessibleInterface(id);
+            QCOMPARE(name, QString());
+        }
     }
     // Every child of the table that is not a title cell (the headers, the corner) says nothing.
     for (int i = 0; i < table->childCount(); ++i) {
