@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the reader and its tests, and runs every test: once in a
-# normal build (build/), once built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-sanitize/), and once for Windows under Wine (build-windows/).
+# normal build (build/) and once built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-sanitize/). The Windows program has a test command of its own, scripts/windows/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -18,7 +18,3 @@ suppressions=$PWD/tests/lsan.supp
     LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0 \
     ctest --output-on-failure --timeout 900)
 
-# The Windows program, built with its tests: the suites under Wine, and the installer installed,
-# run and uninstalled under Wine. Qt for Windows is built once into a cache (scripts/windows/).
-PELMARO_WINDOWS_TESTS=ON bash scripts/windows/build.sh
-(cd build-windows && ctest --output-on-failure --timeout 900)

@@ -9,6 +9,12 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#ifdef PELMARO_ATSPI
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#endif
+
 namespace {
 
 class LinkInterface : public QAccessibleWidget
@@ -231,7 +237,43 @@ QAccessibleInterface *programInterfaces(const QString &, QObject *object)
     return nullptr;
 }
 
+// Sends the AT-SPI event "object:state-changed:visible" for `widget`, as Qt's own bridge sends
+// "showing": on its connection to the accessibility bus, from the object path it gives the
+// widget's interface.
+void reportVisible(QWidget *widget)
+{
+#ifdef PELMARO_ATSPI
+    const QDBusConnection bus(QStringLiteral("a11y")); // the bridge's connection, by its name
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    if (!bus.isConnected() || !face)
+        return;
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/%1")
+                                 .arg(QAccessible::uniqueId(face));
+    QDBusMessage event = QDBusMessage::createSignal(
+            path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    event << QStringLiteral("visible") << int(widget->isVisible()) << 0
+          << QVariant::fromValue(QDBusVariant(0)) << QVariantMap();
+    bus.send(event);
+#else
+    Q_UNUSED(widget);
+#endif
+}
+
 } // namespace
+
+void reportPagesVisibility(QTabWidget *pages)
+{
+    QObject::connect(pages, &QTabWidget::currentChanged, pages, [pages] {
+        if (!QAccessible::isActive())
+            return;
+        for (int i = 0; i < pages->count(); ++i) {
+            QWidget *page = pages->widget(i);
+            reportVisible(page);
+            for (QWidget *control : page->findChildren<QWidget *>())
+                reportVisible(control);
+        }
+    });
+}
 
 void installAccessibleInterfaces()
 {

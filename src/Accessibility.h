@@ -14,6 +14,13 @@
 // - an Announcer is a notification.
 void installAccessibleInterfaces();
 
+// Keeps a screen reader's idea of which page of `pages` is visible up to date. Over AT-SPI,
+// Qt 6.4 tells it only that a page and its controls became "showing" or stopped showing, never
+// that they became "visible" or stopped being so. A screen reader that first read a page while
+// it was hidden keeps it "not visible", and its flat review never reaches it. After each switch
+// of pages, every page and each of its controls reports "visible" as it now is.
+void reportPagesVisibility(class QTabWidget *pages);
+
 // Speaks a short text through the screen reader without taking the keyboard from where it is:
 // a notification that draws nothing on screen. Qt 6.4 has no announcement of its own; a
 // notification that is shown again with a new text is read out.

@@ -1,12 +1,76 @@
 #include "TitleGrid.h"
 
+#include "TitleGridModel.h"
+
 #include <QAccessible>
 #include <QHeaderView>
-#include <QTimer>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QStyleOption>
+#include <QTimer>
+
+namespace {
+
+// A header that draws its sections' text from TitleGridModel::HeaderShownRole: the heading and
+// the row indicator are seen, as Qt's own header would draw them, but a screen reader, which
+// takes a header cell's text from the display role, finds nothing there to read.
+class ShownHeader : public QHeaderView
+{
+public:
+    ShownHeader(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
+    {
+        // As QTableView sets up its own headers.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->text = shownText(logicalIndex);
+    }
+
+    // QHeaderView's own measure, of the text shown.
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QVariant hint = model()->headerData(logicalIndex, orientation(), Qt::SizeHintRole);
+        if (hint.isValid())
+            return hint.toSize();
+        ensurePolished();
+        QStyleOptionHeaderV2 option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        const QVariant fontData = model()->headerData(logicalIndex, orientation(), Qt::FontRole);
+        QFont shownFont = fontData.canConvert<QFont>() ? fontData.value<QFont>() : font();
+        shownFont.setBold(true);
+        option.fontMetrics = QFontMetrics(shownFont);
+        option.text = shownText(logicalIndex);
+        const QVariant decoration =
+                model()->headerData(logicalIndex, orientation(), Qt::DecorationRole);
+        option.icon = decoration.value<QIcon>();
+        if (option.icon.isNull())
+            option.icon = decoration.value<QPixmap>();
+        if (isSortIndicatorShown())
+            option.sortIndicator = QStyleOptionHeader::SortDown;
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+
+private:
+    QString shownText(int logicalIndex) const
+    {
+        return model()->headerData(logicalIndex, orientation(), TitleGridModel::HeaderShownRole)
+                .toString();
+    }
+};
+
+} // namespace
 
 TitleGrid::TitleGrid(QWidget *parent) : QTableView(parent)
 {
+    setHorizontalHeader(new ShownHeader(Qt::Horizontal, this));
+    setVerticalHeader(new ShownHeader(Qt::Vertical, this));
     verticalHeader()->viewport()->installEventFilter(this);
 }
 

@@ -6,7 +6,8 @@
 // first and last title (in a one-column table they would only go to the row's first and last
 // cell, where the cursor already is), and a press in the indicator strip makes its row current,
 // as a press on the title does. Whenever the list takes the keyboard, a screen reader hears its
-// current title too, not only the list's name.
+// current title too, not only the list's name. Its headers draw the heading and the row
+// indicator that the model gives for the screen alone (TitleGridModel::HeaderShownRole).
 class TitleGrid : public QTableView
 {
     Q_OBJECT

@@ -40,9 +40,11 @@ QVariant TitleGridModel::data(const QModelIndex &index, int role) const
 QVariant TitleGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     // The heading's bold font is the grid's to set, with the rest of its look.
+    if (role != HeaderShownRole)
+        return {};
     if (orientation == Qt::Horizontal)
-        return role == Qt::DisplayRole ? QVariant(QStringLiteral("Cím")) : QVariant();
-    if (role == Qt::DisplayRole && section == m_source.dataSet().currentRow())
+        return QStringLiteral("Cím");
+    if (section == m_source.dataSet().currentRow())
         return Indicator;
     return {};
 }

@@ -300,6 +300,7 @@ void TForm1::describeControls()
             QStringLiteral("A keresés törlése: újra az összes vers látható."));
     ui->Label11->setBuddy(ui->Label12);
     ui->PageControl1->setAccessibleName(QStringLiteral("Lapok"));
+    reportPagesVisibility(ui->PageControl1);
 }
 
 void TForm1::FormShow()

@@ -5,6 +5,7 @@
 
 #include "Accessibility.h"
 #include "TestSupport.h"
+#include "TitleGridModel.h"
 #include "store/Query.h"
 
 #include <QAccessible>
@@ -50,6 +51,7 @@ private slots:
     void eachStepIsAnnouncedAndAnEndKeepsTheKeyboard();
     void linksOpenByTheirActionAndSaySo();
     void phraseBoxReadsTheWholeLine();
+    void theListsHeadersAreNotReadAsContent();
 };
 
 void TestAccessibility::rolesNamesAndDescriptions_data()
@@ -251,4 +253,43 @@ void TestAccessibility::phraseBoxReadsTheWholeLine()
 }
 
 QTEST_MAIN(TestAccessibility)
+// The row indicator and the heading are seen, not read: a screen reader reading the list, row
+// by row or as a whole, hears the titles alone (not "▶ Kapu a kertben", nor a line "Cím").
+void TestAccessibility::theListsHeadersAreNotReadAsContent()
+{
+    Reader reader;
+    reader.start();
+    QTableView *grid = reader.find<QTableView>("DBGrid1");
+    grid->setCurrentIndex(grid->model()->index(3, 0));
+    QCOMPARE(shownHeader(grid->model(), 3, Qt::Vertical), TitleGridModel::Indicator);
+    QCOMPARE(shownHeader(grid->model(), 0, Qt::Horizontal), QString("Cím"));
+
+    QAccessibleInterface *table = accessible(grid);
+    QAccessibleTableInterface *cells = table->tableInterface();
+    QVERIFY(cells);
+    QCOMPARE(cells->rowDescription(3), QString());
+    QCOMPARE(cells->columnDescription(0), QString());
+    for (int row : {0, 3}) {
+        QAccessibleInterface *cell = cells->cellAt(row, 0);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), grid->model()->index(row, 0).data().toString());
+        QVERIFY(!cell->text(QAccessible::Name).contains(TitleGridModel::Indicator));
+        // Qt hands these header cells over unregistered, to the caller: registered, they go.
+        for (QAccessibleInterface *header : cell->tableCellInterface()->rowHeaderCells()
+                     + cell->tableCellInterface()->columnHeaderCells()) {
+            const QAccessible::Id id = QAccessible::registerAccessibleInterface(header);
+            const QString name = header->text(QAccessible::Name);
+            QAccessible::deleteAccessibleInterface(id);
+            QCOMPARE(name, QString());
+        }
+    }
+    // Every child of the table that is not a title cell (the headers, the corner) says nothing.
+    for (int i = 0; i < table->childCount(); ++i) {
+        QAccessibleInterface *child = table->child(i);
+        if (child->role() != QAccessible::Cell)
+            QVERIFY2(child->text(QAccessible::Name).isEmpty(),
+                     qPrintable(child->text(QAccessible::Name)));
+    }
+}
+
 #include "tst_accessibility.moc"

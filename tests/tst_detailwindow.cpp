@@ -101,7 +101,7 @@ void TestDetailWindow::stepsThroughTheListAndTheListFollows()
                                  "Téli vonat"}));
     QVERIFY(!reader.detail->isVisible());
     QCOMPARE(grid->currentIndex().row(), 4);
-    QCOMPARE(grid->model()->headerData(4, Qt::Vertical).toString(), QString("▶"));
+    QCOMPARE(shownHeader(grid->model(), 4, Qt::Vertical), QString("▶"));
 }
 
 void TestDetailWindow::navigatorFollowsTheFlags()

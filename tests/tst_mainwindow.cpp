@@ -100,12 +100,12 @@ void TestMainWindow::startUpShowsTheWholeList()
 
     const QTableView *grid = reader.find<QTableView>("DBGrid1");
     QCOMPARE(grid->model()->rowCount(), 22);
-    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QString("Cím"));
+    QCOMPARE(shownHeader(grid->model(), 0, Qt::Horizontal), QString("Cím"));
     QCOMPARE(grid->model()->index(1, 0).data().toString(), QString("ŐSZI ÉNEK"));
     QCOMPARE(grid->currentIndex().row(), 0);
     QCOMPARE(reader.form->focusWidget(), grid); // where the keyboard starts
-    QCOMPARE(grid->model()->headerData(0, Qt::Vertical).toString(), QString("▶"));
-    QCOMPARE(grid->model()->headerData(1, Qt::Vertical).toString(), QString());
+    QCOMPARE(shownHeader(grid->model(), 0, Qt::Vertical), QString("▶"));
+    QCOMPARE(shownHeader(grid->model(), 1, Qt::Vertical), QString());
 
     // The copy is written to the current folder, whatever folder the program lives in.
     QVERIFY(readAll(reader.workingCopy()) == readAll(builtImage()));
@@ -347,11 +347,11 @@ void TestMainWindow::listFollowsKeysAndHeadingDoesNotSort()
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_Down);
-    QCOMPARE(grid->model()->headerData(2, Qt::Vertical).toString(), QString("▶"));
-    QCOMPARE(grid->model()->headerData(0, Qt::Vertical).toString(), QString());
+    QCOMPARE(shownHeader(grid->model(), 2, Qt::Vertical), QString("▶"));
+    QCOMPARE(shownHeader(grid->model(), 0, Qt::Vertical), QString());
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(grid->currentIndex().row(), 21);
-    QCOMPARE(grid->model()->headerData(21, Qt::Vertical).toString(), QString("▶"));
+    QCOMPARE(shownHeader(grid->model(), 21, Qt::Vertical), QString("▶"));
     // The indicator leaves the row it was on: both rows are redrawn.
     QSignalSpy redrawn(grid->model(), &QAbstractItemModel::headerDataChanged);
     QTest::keyClick(grid, Qt::Key_Up);
@@ -393,7 +393,7 @@ void TestMainWindow::homeAndEndGoToTheFirstAndLastTitle()
     grid->setCurrentIndex(grid->model()->index(7, 0));
     QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(grid->currentIndex().row(), row);
-    QCOMPARE(grid->model()->headerData(row, Qt::Vertical).toString(), QString("▶"));
+    QCOMPARE(shownHeader(grid->model(), row, Qt::Vertical), QString("▶"));
     QCOMPARE(reader.find<QLabel>("Label12")->text(), QString("22")); // a move, not a search
 }
 
@@ -411,7 +411,7 @@ void TestMainWindow::pressOnTheIndicatorTakesTheRow()
     };
     QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, rowCentre(4));
     QCOMPARE(grid->currentIndex().row(), 4);
-    QCOMPARE(indicator->model()->headerData(4, Qt::Vertical).toString(), QString("▶"));
+    QCOMPARE(shownHeader(indicator->model(), 4, Qt::Vertical), QString("▶"));
     QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, rowCentre(1));
     QCOMPARE(grid->currentIndex().row(), 1);
     QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {},

@@ -23,6 +23,12 @@ POEM_TEXT = "Vers szövege"
 EXIT_CAPTION = "Figyelem:"
 EXIT_QUESTION = "Biztosan be kívánja fejezni a program használatát ?"
 LINK_ROLE = re.compile(r"\b(link|hivatkozás)\b", re.I)
+MAKER = "Készítette: Minta Márton."
+COUNTER = "Keresés eredménye /találat/:"
+INDICATOR = "▶"
+# Orca's flat review on the desktop layout's keypad (Num Lock off): 7, 8 and 9 read the
+# previous, the current and the next line.
+PREVIOUS_LINE, CURRENT_LINE, NEXT_LINE = "KP_Home", "KP_Up", "KP_Page_Up"
 
 
 def rows(count):
@@ -47,6 +53,20 @@ def whole(text):
     return re.compile(rf"^{re.escape(text)}(?!\w)")
 
 
+def review(orca, key, *expected, lines=6):
+    """Orca's flat review, a line at a time with key (from the line of the keyboard's place),
+    until a line has said the expected texts; returns what was said."""
+    mark = orca.mark()
+    for _ in range(lines - 1):
+        orca.press(key)
+        try:
+            return orca.hear(mark, *expected, timeout=2)
+        except AssertionError:
+            pass
+    orca.press(key)
+    return orca.hear(mark, *expected)
+
+
 def test_keyboard_alone_from_start_to_exit(screen_reader, launch, xdg_open, poems):  # noqa: F811
     orca = screen_reader
     opener, opened = xdg_open
@@ -64,6 +84,12 @@ def test_keyboard_alone_from_start_to_exit(screen_reader, launch, xdg_open, poem
     hear(press("End"), title[-1])
     hear(press("Home"), title[0])
     hear(press("Down"), title[1])
+    # The row indicator and the heading are seen, not heard: a row is its title alone, also in
+    # the flat review of the window.
+    said = hear(before, title[1])
+    said += review(orca, CURRENT_LINE, title[1], lines=1)
+    assert not [utterance for utterance in said
+                if INDICATOR in utterance or utterance.strip() == "Cím"], said
 
     # F10 reaches the menu; its first item shows the list again, and its current title is said.
     hear(press("F10"), "Lehetőségek")
@@ -115,6 +141,9 @@ def test_keyboard_alone_from_start_to_exit(screen_reader, launch, xdg_open, poem
 
     # Back in the phrase box, the phrase is read whole.
     hear(press("ctrl+Tab"), PHRASE_LABEL, whole(duna.phrase))
+    # The flat review reaches the page, which was hidden when Orca first read the window: the
+    # number found is read below the phrase box.
+    review(orca, NEXT_LINE, COUNTER, re.compile(rf"(?<!\d){len(hits)}(?!\d)"))
 
     # A phrase that finds nothing says so (the phrase box holds the old phrase selected).
     none = SHIPPED["no hits"]
@@ -135,6 +164,8 @@ def test_keyboard_alone_from_start_to_exit(screen_reader, launch, xdg_open, poem
     # confirmed.
     (mail, _), (web, address) = LINKS[0], LINKS[1]
     hear(press("ctrl+Prior"), mail, LINK_ROLE)
+    # The flat review reaches the card too, and its maker above the links.
+    review(orca, PREVIOUS_LINE, MAKER)
     hear(press("Tab"), web, LINK_ROLE)
     hear(press("Return"), f"Megnyitás: {web}")
     recorded = poll(lambda: opened.exists() and opened.read_text().endswith("\n")

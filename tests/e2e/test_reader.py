@@ -10,6 +10,7 @@ HINT_OVER_LIST = "Dupla klikk: aktuális tétel megtekintése."
 
 
 def row_markers(program):
+    """The row headers' texts as a screen reader finds them."""
     table = program.grid().queryTable()
     return [table.getRowDescription(row) for row in range(table.nRows)]
 
@@ -29,11 +30,13 @@ def test_start_lists_the_collection_and_writes_the_working_copy(launch, executab
     assert [(role(item), item.name) for item in menu] == [
         ("menu item", "Lexikon"), ("menu item", "Keresés"), ("menu item", "Bemutatkozás"),
         ("separator", ""), ("menu item", "Kilépés")]
+    # The heading "Cím" and the current row's "▶" are seen, not read (the unit tests check what
+    # the headers show): a screen reader finds no text in either header.
     table = program.grid().queryTable()
-    assert (table.nColumns, table.getColumnDescription(0)) == (1, "Cím")
+    assert (table.nColumns, table.getColumnDescription(0)) == (1, "")
     assert program.titles() == [title for title, _ in poems]
     assert program.current_row() == 0
-    assert row_markers(program) == ["▶"] + [""] * 21
+    assert row_markers(program) == [""] * 22
     assert program.hit_counter() == "22"
 
     assert os.listdir(program.cwd) == ["Pelmaro.db"]
@@ -64,7 +67,7 @@ def test_detail_window_follows_next_and_the_list_keeps_the_poem_last_shown(reade
     poll(reader.detail_closed, "the detail window to close")
     assert reader.running()
     assert reader.current_row() == 4
-    assert row_markers(reader)[4] == "▶"
+    assert row_markers(reader) == [""] * 22
 
 
 def test_navigator_stops_at_both_ends(reader, poems):

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "ImageWriter.h"
+#include "TitleGridModel.h"
 #include "store/Sqlite.h"
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -44,6 +45,11 @@ void FakeShell::open(const QUrl &address)
 void FakeShell::terminate()
 {
     ++terminations;
+}
+
+QString shownHeader(const QAbstractItemModel *model, int section, Qt::Orientation orientation)
+{
+    return model->headerData(section, orientation, TitleGridModel::HeaderShownRole).toString();
 }
 
 QString pagedCollection(const QString &path)

@@ -5,6 +5,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QAbstractItemModel>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -77,6 +78,9 @@ QByteArray readAll(const QString &path);
 // A collection of 1200 poems at `path`, each on a page of its own: more pages than the
 // connection keeps in its cache, so that reads fail once the file is cut short under it.
 QString pagedCollection(const QString &path);
+
+// What the title list's header shows at `section`: "Cím" above, "▶" beside the current row.
+QString shownHeader(const QAbstractItemModel *model, int section, Qt::Orientation orientation);
 
 // Maker settings unlike the build's defaults, over the given collection image.
 Product testProduct(const QString &image = builtImage());

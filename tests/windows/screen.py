@@ -18,8 +18,8 @@ class Shot:
 
 def shoot(env, window):
     """The window's pixels (xdotool's window id), through ImageMagick as a binary PPM."""
-    data = subprocess.run(["import", "-window", str(window), "ppm:-"], env=env, check=True,
-                          capture_output=True).stdout
+    data = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], env=env,
+                          check=True, capture_output=True).stdout
     # P6 <width> <height> <maximum>, one white-space character, then the bytes (which may begin
     # with bytes that read as white space); ImageMagick writes no comments.
     header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)

@@ -125,7 +125,8 @@ def test_reads_searches_and_steps(wine, desktop):
 
     # The first poem found opens in the detail window; two steps on, the list follows.
     top, bottom, left = rows[0]
-    desktop.move_pointer(left + 40, (top + bottom) // 2)
+    desktop.xdotool("mousemove", "--window", main, left + 40, (top + bottom) // 2)
+    time.sleep(0.3)
     desktop.xdotool("click", "--repeat", "2", "--delay", "80", "1")
     detail = window(desktop, DETAIL_TITLE)
     before = shoot(desktop.env, detail).pixels
@@ -133,7 +134,7 @@ def test_reads_searches_and_steps(wine, desktop):
     poll(lambda: shoot(desktop.env, detail).pixels != before, "the next poem to show")
     keys(desktop, detail, "space", "Escape")
     no_window(desktop, DETAIL_TITLE)
-    desktop.move_pointer(5, 5)
+    desktop.xdotool("mousemove", "--window", main, 5, 5)
     rows, shot = listed(desktop, main, len(search.poems))
     assert marked_row(shot, rows) == 2
 
