@@ -1,33 +1,35 @@
-# Sourced by the Windows build scripts: fetches a Debian source package into a folder with a
-# private apt configuration, leaving the machine's own sources and lists untouched.
-#   fetch_source PACKAGE DEST  -> unpacks PACKAGE's upstream tarball and debian/ folder into DEST
-fetch_source()
+# Sourced by the Windows build scripts: Debian source packages through a private apt
+# configuration (deb-src entries like the machine's own), leaving the machine's own sources and
+# lists untouched.
+
+# Sets apt_dir (to be removed by the caller) and apt_options, with the lists brought up to date.
+private_apt()
 {
-    local package=$1 dest=$2 apt_dir
     apt_dir=$(mktemp -d)
     mkdir -p "$apt_dir/lists/partial"
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
         >"$apt_dir/src.sources"
-    local options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir"
-                   -o "Dir::State::Lists=$apt_dir/lists" -o APT::Sandbox::User=root)
-    apt-get "${options[@]}" update -qq
+    apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir"
+                 -o "Dir::State::Lists=$apt_dir/lists" -o APT::Sandbox::User=root)
+    apt-get "${apt_options[@]}" update -qq
+}
+
+# fetch_source PACKAGE DEST: downloads PACKAGE's source (upstream and debian tarballs) into DEST.
+fetch_source()
+{
+    local package=$1 dest=$2 apt_dir apt_options
+    private_apt
     mkdir -p "$dest"
-    (cd "$dest" && apt-get "${options[@]}" source --download-only -qq "$package")
+    (cd "$dest" && apt-get "${apt_options[@]}" source --download-only -qq "$package")
     rm -rf "$apt_dir"
 }
 
 # The version of a Debian source package as apt sees it (without fetching anything).
 source_version()
 {
-    local package=$1 apt_dir
-    apt_dir=$(mktemp -d)
-    mkdir -p "$apt_dir/lists/partial"
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-        >"$apt_dir/src.sources"
-    local options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir"
-                   -o "Dir::State::Lists=$apt_dir/lists" -o APT::Sandbox::User=root)
-    apt-get "${options[@]}" update -qq
-    apt-cache "${options[@]}" showsrc "$package" | sed -n 's/^Version: //p' | sort -V | tail -1
+    local package=$1 apt_dir apt_options
+    private_apt
+    apt-cache "${apt_options[@]}" showsrc "$package" | sed -n 's/^Version: //p' | sort -V | tail -1
     rm -rf "$apt_dir"
 }
 
