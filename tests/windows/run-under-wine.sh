@@ -23,7 +23,11 @@ if [ ! -f "$prefix/system.reg" ]; then
     # Wine's own Tahoma (fonts-wine), where Wine looks for a Windows font.
     cp /usr/share/wine/fonts/tahoma*.ttf "$prefix/drive_c/windows/Fonts/"
 fi
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$wine" "$@"
+# Qt Test's report goes to a file: Wine gives a program without a terminal no output of its own.
+report=$(mktemp)
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$wine" "$@" -o "Z:$report,txt"
 status=$?
+cat "$report"
+rm -f "$report"
 wineserver -k 2>/dev/null
 exit $status
