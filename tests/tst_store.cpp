@@ -158,6 +158,11 @@ void TestStore::workingCopyFailuresAreToldApart()
         QVERIFY(QDir(folder.file("locked")).isEmpty());
     }
 #endif
+    // Nor is a copy opened in a folder that could not be held: SQLite must not make a
+    // temporary database of its own instead.
+    QVERIFY_THROWS_EXCEPTION(store::Error,
+                             store::WorkingCopy(folder.file("missing"))
+                                     .open(store::Database::OpenMode::ReadWrite));
     // A folder in the way of the file itself.
     QVERIFY(QDir().mkdir(folder.file("Pelmaro.db")));
     QVERIFY_THROWS_EXCEPTION(store::WriteError,
@@ -193,6 +198,9 @@ void TestStore::workingCopyStaysInItsFolder()
     }
     QVERIFY(copy.exists());
     QVERIFY(readAll(folder + "/Pelmaro.db") == readAll(builtImage()));
+    // Windows follows a renamed folder; Wine opens and removes files in it by its old path.
+    if (!renamed.isEmpty() && runningUnderWine())
+        QSKIP("Wine opens and removes files by the old path of a renamed folder");
     {
         store::Connection connection;
         connection.setDatabase(copy);
@@ -220,6 +228,9 @@ void TestStore::workingCopyInAFolderThatTakesNoNewFile()
 {
     QFETCH(QString, there);
     QFETCH(bool, written);
+#ifdef Q_OS_WIN
+    QSKIP("The collection is written into an existing file only on Unix");
+#endif
     ScratchFolder folder;
     QTemporaryDir outside;
     const QString path = folder.file("Pelmaro.db");
@@ -266,6 +277,17 @@ void TestStore::workingCopyLeftIsReported()
 {
     ScratchFolder folder;
     const store::WorkingCopy copy(folder.path());
+#ifdef Q_OS_WIN
+    // Another program holds the copy open and does not share its removal.
+    copy.write(builtImage());
+    {
+        QFile holder(folder.file("Pelmaro.db"));
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+        QVERIFY(!copy.remove());
+        QVERIFY(copy.exists());
+    }
+#else
+    // A folder that the user may no longer change.
     const auto open = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
             | QFile::ReadOther | QFile::ExeOther;
     const auto writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
@@ -281,6 +303,7 @@ void TestStore::workingCopyLeftIsReported()
     }
     QVERIFY(copy.exists());
     QVERIFY(QFile::setPermissions(folder.path(), open | QFile::WriteOwner));
+#endif
     QVERIFY(copy.remove());
     QVERIFY(copy.remove()); // nothing there is nothing left
 }

@@ -15,10 +15,12 @@
 #include <unistd.h>
 #else
 #include <QtCore/qt_windows.h>
-#include <cerrno>
+#include <winternl.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <string>
+#include <vector>
 #endif
 
 namespace store {
@@ -123,10 +125,10 @@ QString Folder::pathOf(const QString &name) const
 
 #else // Windows
 
-// The folder is held by a directory handle that lets others rename it (as on Linux, the run
-// goes on in the folder wherever it has gone). Every file operation asks the handle where the
-// folder is now and works through that path in its long form (\\?\C:\...), so a folder of any
-// depth and any name in UTF-16 is reached.
+// The folder is held by a directory handle that lets others rename it, and every file in it is
+// opened relative to that handle (NtCreateFile with the handle as the root directory), as
+// openat() does on Linux: so the run goes on in the folder wherever it has gone, and neither its
+// name nor its depth matters. Only pathOf() spells out a path, for SQLite and Qt.
 struct Folder::Handle
 {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -144,6 +146,48 @@ const wchar_t *wide(const QString &text)
     return reinterpret_cast<const wchar_t *>(text.utf16());
 }
 
+// Sets errno for a failed NT call: EEXIST, ENOENT or (for anything else) EACCES.
+void setErrno(NTSTATUS status)
+{
+    switch (RtlNtStatusToDosError(status)) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        errno = EEXIST;
+        break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        errno = ENOENT;
+        break;
+    default:
+        errno = EACCES;
+    }
+}
+
+// Opens or creates `name` in the folder `folder`; INVALID_HANDLE_VALUE and errno on failure.
+// `options` are NtCreateFile's: FILE_OPEN_REPARSE_POINT takes a link itself, never its target.
+HANDLE openIn(HANDLE folder, const QString &name, ACCESS_MASK access, ULONG share,
+              ULONG disposition, ULONG options)
+{
+    UNICODE_STRING relative;
+    relative.Buffer = const_cast<PWSTR>(wide(name));
+    relative.Length = relative.MaximumLength = USHORT(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &relative, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const NTSTATUS status = NtCreateFile(
+            &file, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+            disposition, options | FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
+            nullptr, 0);
+    if (!NT_SUCCESS(status)) {
+        setErrno(status);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+constexpr ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 } // namespace
 
 Folder::Folder(const QString &path)
@@ -156,9 +200,9 @@ Folder::Folder(const QString &path)
                 : QLatin1String("\\\\?\\") + absolute;
     }
     auto handle = std::make_shared<Handle>();
-    handle->handle = CreateFileW(wide(absolute), FILE_LIST_DIRECTORY,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    handle->handle = CreateFileW(wide(absolute), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                 ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                 nullptr);
     m_handle = std::move(handle);
 }
 
@@ -169,18 +213,13 @@ bool Folder::isOpen() const noexcept
 
 int Folder::createNew(const QString &name) const noexcept
 {
-    if (!isOpen())
-        return -1;
-    const QString path = pathOf(name);
-    if (path.isEmpty())
-        return -1;
-    HANDLE file = CreateFileW(wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+    if (!isOpen()) {
+        errno = EACCES;
         return -1;
     }
+    HANDLE file = openIn(m_handle->handle, name, GENERIC_WRITE, 0, FILE_CREATE, 0);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (fd < 0)
         CloseHandle(file);
@@ -201,23 +240,52 @@ bool Folder::rename(const QString &from, const QString &to) const noexcept
 {
     if (!isOpen())
         return false;
-    const QString source = pathOf(from);
-    const QString target = pathOf(to);
-    return !source.isEmpty() && !target.isEmpty()
-            && MoveFileExW(wide(source), wide(target),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    HANDLE file = openIn(m_handle->handle, from, DELETE, ShareAll, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    // The new name is relative to the held folder too. NtSetInformationFile takes it as it is,
+    // where SetFileInformationByHandle may first make a path of it.
+    const qsizetype bytes = to.size() * qsizetype(sizeof(wchar_t));
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + size_t(bytes));
+    auto *info = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = m_handle->handle;
+    info->FileNameLength = DWORD(bytes);
+    std::memcpy(info->FileName, to.utf16(), size_t(bytes));
+    IO_STATUS_BLOCK io;
+    const NTSTATUS status = NtSetInformationFile(file, &io, info, ULONG(buffer.size()),
+                                                 FileRenameInformation);
+    CloseHandle(file);
+    if (!NT_SUCCESS(status))
+        setErrno(status);
+    return NT_SUCCESS(status);
 }
 
 bool Folder::exists(const QString &name) const noexcept
 {
-    const QString path = isOpen() ? pathOf(name) : QString();
-    return !path.isEmpty() && GetFileAttributesW(wide(path)) != INVALID_FILE_ATTRIBUTES;
+    if (!isOpen())
+        return false;
+    HANDLE file = openIn(m_handle->handle, name, FILE_READ_ATTRIBUTES, ShareAll, FILE_OPEN, 0);
+    if (file == INVALID_HANDLE_VALUE)
+        return errno != ENOENT; // there, but not to be opened even for its attributes
+    CloseHandle(file);
+    return true;
 }
 
 bool Folder::remove(const QString &name) const noexcept
 {
-    const QString path = isOpen() ? pathOf(name) : QString();
-    return !path.isEmpty() && DeleteFileW(wide(path));
+    if (!isOpen())
+        return false;
+    HANDLE file = openIn(m_handle->handle, name, DELETE, ShareAll, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    const bool removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                                    sizeof disposition);
+    CloseHandle(file); // the file goes with its last handle
+    return removed;
 }
 
 QString Folder::pathOf(const QString &name) const
@@ -230,8 +298,10 @@ QString Folder::pathOf(const QString &name) const
         const DWORD length = GetFinalPathNameByHandleW(m_handle->handle, folder.data(),
                                                        DWORD(folder.size()),
                                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0)
-            return {};
+        if (length == 0) {
+            folder.clear();
+            break;
+        }
         if (length < folder.size()) {
             folder.resize(length);
             break;
@@ -239,6 +309,20 @@ QString Folder::pathOf(const QString &name) const
         folder.resize(length + 1);
     }
     QString path = QString::fromStdWString(folder);
+    if (path.isEmpty()) {
+        // Wine answers the call above only for paths shorter than MAX_PATH; its object name is
+        // the same path in the form \??\C:\...
+        std::vector<char> buffer(sizeof(OBJECT_NAME_INFORMATION) + 0x10000 * sizeof(wchar_t));
+        auto *info = reinterpret_cast<OBJECT_NAME_INFORMATION *>(buffer.data());
+        ULONG length = 0;
+        if (!NT_SUCCESS(NtQueryObject(m_handle->handle, ObjectNameInformation, info,
+                                      ULONG(buffer.size()), &length)))
+            return {};
+        path = QString::fromWCharArray(info->Name.Buffer, info->Name.Length / sizeof(wchar_t));
+        if (!path.startsWith(QLatin1String("\\??\\")))
+            return {};
+        path[1] = QLatin1Char('\\');
+    }
     if (!path.endsWith(QLatin1Char('\\')))
         path += QLatin1Char('\\');
     return path + name;

@@ -25,6 +25,10 @@ void Database::Closer::operator()(sqlite3 *db) const noexcept
 
 Database::Database(const QString &path, OpenMode mode, const char *vfs)
 {
+    // SQLite would take an empty name for a temporary database of its own: never what is meant
+    // here, where an empty name means that the file could not be located.
+    if (path.isEmpty())
+        throw Error(SQLITE_CANTOPEN, SQLITE_CANTOPEN, "unable to open database file: no name");
     int flags = SQLITE_OPEN_PRIVATECACHE;
     switch (mode) {
     case OpenMode::ReadOnly:

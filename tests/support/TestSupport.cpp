@@ -5,6 +5,8 @@
 #include "store/Sqlite.h"
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+#else
+#include <QtCore/qt_windows.h>
 #endif
 
 #include <QDir>
@@ -84,6 +86,16 @@ Unprivileged::~Unprivileged()
 #ifdef Q_OS_UNIX
     if (m_switched && seteuid(0) != 0)
         qFatal("cannot become root again");
+#endif
+}
+
+bool runningUnderWine()
+{
+#ifdef Q_OS_WIN
+    // Wine's own entry point, which Windows' ntdll does not have.
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
 #endif
 }
 

@@ -71,6 +71,9 @@ private:
     bool m_switched = false;
 };
 
+// Whether this Windows program runs under Wine, which does not do all that Windows does.
+bool runningUnderWine();
+
 // The collection image the build embeds in the program.
 QString builtImage();
 QByteArray readAll(const QString &path);
