@@ -90,9 +90,20 @@ int Folder::openExisting(const QString &name) const noexcept
     return fd;
 }
 
-int Folder::duplicate() const noexcept
+Folder::Hold Folder::duplicate() const noexcept
 {
-    return m_handle->fd < 0 ? -1 : ::fcntl(m_handle->fd, F_DUPFD_CLOEXEC, 0);
+    return m_handle->fd < 0 ? NoHold : ::fcntl(m_handle->fd, F_DUPFD_CLOEXEC, 0);
+}
+
+bool Folder::removeHeld(Hold folder, const char *name) noexcept
+{
+    return folder != NoHold && ::unlinkat(int(folder), name, 0) == 0;
+}
+
+void Folder::release(Hold folder) noexcept
+{
+    if (folder != NoHold)
+        ::close(int(folder));
 }
 
 bool Folder::rename(const QString &from, const QString &to) const noexcept
@@ -231,9 +242,53 @@ int Folder::openExisting(const QString &) const noexcept
     return -1;
 }
 
-int Folder::duplicate() const noexcept
+Folder::Hold Folder::duplicate() const noexcept
 {
-    return -1;
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!isOpen()
+        || !DuplicateHandle(GetCurrentProcess(), m_handle->handle, GetCurrentProcess(), &copy, 0,
+                            FALSE, DUPLICATE_SAME_ACCESS))
+        return NoHold;
+    return reinterpret_cast<Hold>(copy);
+}
+
+bool Folder::removeHeld(Hold folder, const char *name) noexcept
+{
+    // Nothing allocated: a crash handler may run while the heap is broken.
+    wchar_t wideName[MAX_PATH];
+    std::size_t length = 0;
+    for (; name[length] != '\0'; ++length) {
+        if (length + 1 == MAX_PATH)
+            return false;
+        wideName[length] = wchar_t(static_cast<unsigned char>(name[length]));
+    }
+    if (folder == NoHold)
+        return false;
+    UNICODE_STRING relative;
+    relative.Buffer = wideName;
+    relative.Length = relative.MaximumLength = USHORT(length * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &relative, OBJ_CASE_INSENSITIVE,
+                               reinterpret_cast<HANDLE>(folder), nullptr);
+    IO_STATUS_BLOCK io;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!NT_SUCCESS(NtCreateFile(&file, DELETE | SYNCHRONIZE, &attributes, &io, nullptr, 0,
+                                 ShareAll, FILE_OPEN,
+                                 FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT
+                                         | FILE_SYNCHRONOUS_IO_NONALERT,
+                                 nullptr, 0)))
+        return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    const bool removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                                    sizeof disposition);
+    CloseHandle(file);
+    return removed;
+}
+
+void Folder::release(Hold folder) noexcept
+{
+    if (folder != NoHold)
+        CloseHandle(reinterpret_cast<HANDLE>(folder));
 }
 
 bool Folder::rename(const QString &from, const QString &to) const noexcept

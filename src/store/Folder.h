@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 struct sqlite3_vfs;
@@ -26,9 +27,16 @@ public:
     // Opens the existing regular file `name` for reading and writing, never through a link;
     // -1 on failure, and always on Windows.
     int openExisting(const QString &name) const noexcept;
-    // A descriptor of the folder itself, to be closed by the caller, for removing files in it
-    // from a signal handler; -1 on failure, and always on Windows.
-    int duplicate() const noexcept;
+    // A hold of its own on the folder (a descriptor on Unix, a handle on Windows), for removing
+    // files in it from a signal or crash handler with removeHeld(); NoHold on failure. The
+    // caller gives it up with release().
+    using Hold = std::intptr_t;
+    static constexpr Hold NoHold = -1;
+    Hold duplicate() const noexcept;
+    // Removes the file `name` (ASCII) in a held folder; allocates nothing and is
+    // async-signal-safe on Unix.
+    static bool removeHeld(Hold folder, const char *name) noexcept;
+    static void release(Hold folder) noexcept;
     // Renames `from` to `to` in this folder, replacing what is at `to` (a link is replaced,
     // never followed). False on failure.
     bool rename(const QString &from, const QString &to) const noexcept;

@@ -99,12 +99,12 @@ bool copyFromMappedFile(const uchar *bytes, qint64 size, int target)
     return false;
 }
 
-// What removeLastResort() removes, readable from a signal handler: a descriptor of the folder
-// of its own (the Folder's may be closed by then), the name of a temporary file while one is
-// being written, and whether the copy is there.
+// What removeLastResort() removes, readable from a signal handler: a hold of its own on the
+// folder (the Folder's may be closed by then), the name of a temporary file while one is being
+// written, and whether the copy is there.
 struct LastResort
 {
-    std::atomic<int> folder{-1};
+    std::atomic<Folder::Hold> folder{Folder::NoHold};
     char temporary[64] = {};
     std::atomic<bool> temporaryListed{false};
     std::atomic<bool> copyListed{false};
@@ -115,9 +115,7 @@ void listFolder(const Folder &folder)
 {
     lastResort.copyListed = false;
     lastResort.temporaryListed = false;
-    const int old = lastResort.folder.exchange(folder.duplicate());
-    if (old >= 0)
-        closeFile(old);
+    Folder::release(lastResort.folder.exchange(folder.duplicate()));
 }
 
 // A file being written under a temporary name: closed, and removed unless it was kept.
@@ -335,15 +333,11 @@ bool WorkingCopy::remove() const noexcept
 
 void WorkingCopy::removeLastResort() noexcept
 {
-#ifdef Q_OS_UNIX
-    const int folder = lastResort.folder.load();
-    if (folder < 0)
-        return;
+    const Folder::Hold folder = lastResort.folder.load();
     if (lastResort.temporaryListed)
-        ::unlinkat(folder, lastResort.temporary, 0);
+        Folder::removeHeld(folder, lastResort.temporary);
     if (lastResort.copyListed)
-        ::unlinkat(folder, FileName, 0);
-#endif
+        Folder::removeHeld(folder, FileName);
 }
 
 } // namespace store

@@ -52,7 +52,8 @@ public:
 
     // For an end that cannot wait (a signal handler, a failure Qt cannot go on after): removes
     // the copy this process wrote last and not yet removed, and a temporary file being
-    // written, with async-signal-safe calls only. Does nothing on Windows.
+    // written, with async-signal-safe calls only. On Windows a copy that SQLite holds open
+    // stays: it is not opened for others to remove.
     static void removeLastResort() noexcept;
 
 private:
