@@ -144,7 +144,13 @@ void TestMainWindow::startUpFailuresShowOneMessageAndEnd()
     QTemporaryDir doomed;
     if (folderGone) {
         QDir::setCurrent(doomed.path());
+#ifdef Q_OS_WIN
+        // Windows keeps a process's current folder from being removed: a folder in the way of
+        // the copy stands for it.
+        QVERIFY(QDir().mkdir("Pelmaro.db"));
+#else
         QVERIFY(QDir().rmdir(doomed.path()));
+#endif
     }
     reader.start();
 
@@ -218,6 +224,9 @@ void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
 {
     QFETCH(bool, byMenu);
     Reader reader;
+#ifdef Q_OS_WIN
+    reader.start();
+#else
     const auto open = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
             | QFile::ReadOther | QFile::ExeOther;
     const auto writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
@@ -226,11 +235,18 @@ void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
         const Unprivileged nobody;
         reader.start();
     }
+#endif
     QVERIFY(QFile::exists(reader.workingCopy()));
     QCOMPARE(reader.form->exitStatus(), EXIT_SUCCESS);
 
+#ifdef Q_OS_WIN
+    // Another program holds the copy open and does not share its removal.
+    QFile holder(reader.workingCopy());
+    QVERIFY(holder.open(QIODevice::ReadOnly));
+#else
     // The folder became read-only while the program ran.
     QVERIFY(QFile::setPermissions(reader.folder.path(), open));
+#endif
     reader.shell.answers = {true};
     {
         const Unprivileged nobody;
@@ -239,7 +255,11 @@ void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
         else
             QVERIFY(reader.form->close());
     }
+#ifdef Q_OS_WIN
+    holder.close();
+#else
     QFile::setPermissions(reader.folder.path(), open | writable);
+#endif
     QVERIFY(QFile::exists(reader.workingCopy()));
     QCOMPARE(reader.shell.informed,
              QStringList{"A program munkapéldánya nem törölhető, kérem, törölje kézzel:\n"
