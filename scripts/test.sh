@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the reader and its tests, and runs every test: once in a
 # normal build (build/) and once built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-sanitize/). The Windows program has a test command of its own, scripts/windows/test.sh.
+# (build-sanitize/). Then the same for the Windows program, built here and run under Wine
+# (scripts/windows/test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -18,3 +19,4 @@ suppressions=$PWD/tests/lsan.supp
     LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0 \
     ctest --output-on-failure --timeout 900)
 
+bash scripts/windows/test.sh
