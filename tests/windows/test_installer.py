@@ -1,7 +1,8 @@
 """The Windows program's whole life under Wine: a silent install for the current user, the
 program started as its Start-menu shortcut starts it, read, searched, a poem opened and
-stepped, the ends by "Igen" and by the end of the session, and a silent uninstall that leaves
-no trace. The tests run in this order and build on each other."""
+stepped, the ends by "Igen" and by the end of the session, a run in a folder whose name is not
+Latin-1, and a silent uninstall that leaves no trace. The tests run in this order and build on
+each other."""
 
 import os
 import shutil
@@ -153,6 +154,25 @@ def test_end_of_session_removes_the_copy(wine, desktop):
     wine.run("wineboot", "--end-session", "--force", timeout=120)
     wait_gone("pelmaro.exe")
     assert not os.path.exists(os.path.join(wine.documents(), "Pelmaro.db"))
+    wine.wait()
+
+
+def test_runs_in_a_folder_named_beyond_latin1(wine, desktop):
+    """Windows names are UTF-16: the working copy is written, read and removed in such a
+    folder as in any other."""
+    folder = wine.unix_path("users", wine.user, "Őszi versek ☃")
+    os.makedirs(folder)
+    wine.start(wine.windows_path(os.path.join(install_dir(wine), "pelmaro.exe")), cwd=folder)
+    main = window(desktop, MAIN_TITLE)
+    poll(lambda: os.path.exists(os.path.join(folder, "Pelmaro.db")),
+         "the working copy in the folder it was started in")
+    desktop.xdotool("windowactivate", "--sync", main)
+    listed(desktop, main, POEMS)
+    keys(desktop, main, "alt+F4")
+    keys(desktop, window(desktop, QUESTION_TITLE), "i")
+    wait_gone("pelmaro.exe")
+    assert os.listdir(folder) == []
+    os.rmdir(folder)
     wine.wait()
 
 

@@ -35,8 +35,9 @@ class Wine:
         return subprocess.run([WINE, *argv], env=self.env, timeout=timeout,
                               capture_output=True, text=True, errors="replace")
 
-    def start(self, *argv):
-        return subprocess.Popen([WINE, *argv], env=self.env, stdin=subprocess.DEVNULL,
+    def start(self, *argv, cwd=None):
+        """Starts a Windows program; Wine makes `cwd` (a folder on a drive) its current one."""
+        return subprocess.Popen([WINE, *argv], env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def wait(self):
