@@ -174,14 +174,15 @@ void setErrno(NTSTATUS status)
     }
 }
 
-// Opens or creates `name` in the folder `folder`; INVALID_HANDLE_VALUE and errno on failure.
-// `options` are NtCreateFile's: FILE_OPEN_REPARSE_POINT takes a link itself, never its target.
-HANDLE openIn(HANDLE folder, const QString &name, ACCESS_MASK access, ULONG share,
-              ULONG disposition, ULONG options)
+// Opens or creates the file `name` (`length` characters) in the folder `folder`;
+// INVALID_HANDLE_VALUE and errno on failure. Allocates nothing. `options` are NtCreateFile's:
+// FILE_OPEN_REPARSE_POINT takes a link itself, never its target.
+HANDLE openIn(HANDLE folder, const wchar_t *name, std::size_t length, ACCESS_MASK access,
+              ULONG share, ULONG disposition, ULONG options)
 {
     UNICODE_STRING relative;
-    relative.Buffer = const_cast<PWSTR>(wide(name));
-    relative.Length = relative.MaximumLength = USHORT(name.size() * sizeof(wchar_t));
+    relative.Buffer = const_cast<PWSTR>(name);
+    relative.Length = relative.MaximumLength = USHORT(length * sizeof(wchar_t));
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &relative, OBJ_CASE_INSENSITIVE, folder, nullptr);
     IO_STATUS_BLOCK io;
@@ -197,7 +198,24 @@ HANDLE openIn(HANDLE folder, const QString &name, ACCESS_MASK access, ULONG shar
     return file;
 }
 
+HANDLE openIn(HANDLE folder, const QString &name, ACCESS_MASK access, ULONG share,
+              ULONG disposition, ULONG options)
+{
+    return openIn(folder, wide(name), std::size_t(name.size()), access, share, disposition,
+                  options);
+}
+
 constexpr ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Marks the open file `file` for removal and closes it: it goes with its last handle.
+bool removeAndClose(HANDLE file)
+{
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    const bool removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                                    sizeof disposition);
+    CloseHandle(file);
+    return removed;
+}
 
 } // namespace
 
@@ -264,25 +282,9 @@ bool Folder::removeHeld(Hold folder, const char *name) noexcept
     }
     if (folder == NoHold)
         return false;
-    UNICODE_STRING relative;
-    relative.Buffer = wideName;
-    relative.Length = relative.MaximumLength = USHORT(length * sizeof(wchar_t));
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &relative, OBJ_CASE_INSENSITIVE,
-                               reinterpret_cast<HANDLE>(folder), nullptr);
-    IO_STATUS_BLOCK io;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    if (!NT_SUCCESS(NtCreateFile(&file, DELETE | SYNCHRONIZE, &attributes, &io, nullptr, 0,
-                                 ShareAll, FILE_OPEN,
-                                 FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT
-                                         | FILE_SYNCHRONOUS_IO_NONALERT,
-                                 nullptr, 0)))
-        return false;
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    const bool removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
-                                                    sizeof disposition);
-    CloseHandle(file);
-    return removed;
+    HANDLE file = openIn(reinterpret_cast<HANDLE>(folder), wideName, length, DELETE, ShareAll,
+                         FILE_OPEN, FILE_OPEN_REPARSE_POINT);
+    return file != INVALID_HANDLE_VALUE && removeAndClose(file);
 }
 
 void Folder::release(Hold folder) noexcept
@@ -334,13 +336,7 @@ bool Folder::remove(const QString &name) const noexcept
         return false;
     HANDLE file = openIn(m_handle->handle, name, DELETE, ShareAll, FILE_OPEN,
                          FILE_OPEN_REPARSE_POINT);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    const bool removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
-                                                    sizeof disposition);
-    CloseHandle(file); // the file goes with its last handle
-    return removed;
+    return file != INVALID_HANDLE_VALUE && removeAndClose(file);
 }
 
 QString Folder::pathOf(const QString &name) const
