@@ -44,6 +44,12 @@ if [ "${1:-}" = windows ] || [ "${1:-}" = test ]; then
         ninja-build tcl nsis wine64 wine fonts-wine
     )
 fi
+if [ "${1:-}" = test ]; then
+    packages+=(
+        # reading the Windows executable's headers and resources in its tests
+        python3-pefile
+    )
+fi
 if [ "${1:-}" = windows ]; then
     packages+=(xvfb xauth)
 fi

@@ -1,0 +1,85 @@
+"""The Windows program's executable as Windows reads it: a windowed program, with the reader's
+icon, a manifest that asks for what the program needs, and a version resource from the build's
+settings. CTest names the executable and those settings in the environment."""
+
+import os
+import struct
+import xml.etree.ElementTree as ElementTree
+
+import pefile
+import pytest
+
+RT_ICON, RT_VERSION, RT_MANIFEST = 3, 16, 24
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
+
+
+@pytest.fixture(scope="module")
+def program():
+    return pefile.PE(os.environ["PELMARO_PROGRAM"])
+
+
+def resources(program, kind):
+    """The data of every resource of the given type, in every language."""
+    for entry in program.DIRECTORY_ENTRY_RESOURCE.entries:
+        if entry.id == kind:
+            return [program.get_data(language.data.struct.OffsetToData,
+                                     language.data.struct.Size)
+                    for name in entry.directory.entries
+                    for language in name.directory.entries]
+    return []
+
+
+def test_a_windowed_program_with_no_console(program):
+    assert program.OPTIONAL_HEADER.Subsystem == \
+        pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"]
+
+
+def test_the_readers_icon_in_every_size(program):
+    with open(os.environ["PELMARO_ICON"], "rb") as file:
+        icon = file.read()
+    _, kind, count = struct.unpack_from("<HHH", icon)
+    assert kind == 1 and count >= 3
+    images = []
+    for index in range(count):
+        size, offset = struct.unpack_from("<II", icon, 6 + 16 * index + 8)
+        images.append(icon[offset:offset + size])
+    assert sorted(resources(program, RT_ICON)) == sorted(images)
+
+
+def test_the_manifest(program):
+    [manifest] = resources(program, RT_MANIFEST)
+    root = ElementTree.fromstring(manifest)
+    level = root.find(f"{ASM_V3}trustInfo/{ASM_V3}security/{ASM_V3}requestedPrivileges/"
+                      f"{ASM_V3}requestedExecutionLevel")
+    assert (level.get("level"), level.get("uiAccess")) == ("asInvoker", "false")
+    controls = root.find(f"{ASM_V1}dependency/{ASM_V1}dependentAssembly/{ASM_V1}assemblyIdentity")
+    assert (controls.get("name"), controls.get("version")) == \
+        ("Microsoft.Windows.Common-Controls", "6.0.0.0")
+    systems = [system.get("Id") for system in
+               root.iter(f"{COMPATIBILITY}supportedOS")]
+    assert systems == [WINDOWS_10_AND_11]
+    awareness = root.find(f"{ASM_V3}application/{ASM_V3}windowsSettings/"
+                          f"{SETTINGS_2016}dpiAwareness")
+    assert awareness.text.split(",")[0].strip() == "PerMonitorV2"
+
+
+def test_the_version_resource_from_the_settings(program):
+    major, minor = (int(part) for part in os.environ["PELMARO_VERSION"].split(".")[:2])
+    fixed = program.VS_FIXEDFILEINFO[0]
+    assert (fixed.FileVersionMS, fixed.FileVersionLS) == (major << 16 | minor, 0)
+    assert (fixed.ProductVersionMS, fixed.ProductVersionLS) == (major << 16 | minor, 0)
+    [table] = [table for info in program.FileInfo[0] if hasattr(info, "StringTable")
+               for table in info.StringTable]
+    assert table.LangID == b"040E04B0"  # Hungarian, in UTF-16
+    strings = {key.decode(): value.decode() for key, value in table.entries.items()}
+    product, maker = os.environ["PELMARO_PRODUCT_NAME"], os.environ["PELMARO_MAKER_NAME"]
+    version = f"{major}.{minor}.0.0"
+    assert strings == {
+        "CompanyName": maker, "FileDescription": product, "FileVersion": version,
+        "InternalName": "pelmaro", "LegalCopyright": "© " + maker,
+        "OriginalFilename": "pelmaro.exe", "ProductName": product, "ProductVersion": version,
+    }
