@@ -1,15 +1,17 @@
 """The Windows program's whole life under Wine: a silent install for the current user, the
 program started as its Start-menu shortcut starts it, read, searched, a poem opened and
-stepped, the ends by "Igen" and by the end of the session, a run in a folder whose name is not
-Latin-1, and a silent uninstall that leaves no trace. The tests run in this order and build on
-each other."""
+stepped, the ends by "Igen", by the end of the session and by Ctrl+C in a console, a run in a
+folder whose name is not Latin-1, and a silent uninstall that leaves no trace. The tests run in
+this order and build on each other."""
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
 
+import pefile
 import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
@@ -154,6 +156,29 @@ def test_end_of_session_removes_the_copy(wine, desktop):
     wine.run("wineboot", "--end-session", "--force", timeout=120)
     wait_gone("pelmaro.exe")
     assert not os.path.exists(os.path.join(wine.documents(), "Pelmaro.db"))
+    wine.wait()
+
+
+def test_ctrl_c_in_its_console_removes_the_copy(wine, desktop):
+    """A windowed program has a console only when one is given to it: the same executable
+    marked as a console program gets Wine's, where an interrupt is the console's Ctrl+C. Were
+    the program's own handler missing, the default one would end it with the copy left."""
+    folder = install_dir(wine)
+    console = os.path.join(folder, "pelmaro-console.exe")
+    program = pefile.PE(os.path.join(folder, "pelmaro.exe"))
+    program.OPTIONAL_HEADER.Subsystem = pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"]
+    program.write(console)
+    program.close()
+    documents = wine.documents()
+    wine.start(wine.windows_path(console), cwd=documents)
+    window(desktop, MAIN_TITLE)
+    poll(lambda: os.path.exists(os.path.join(documents, "Pelmaro.db")),
+         "the working copy in the user's documents")
+    for pid in processes("pelmaro-console.exe"):
+        os.kill(pid, signal.SIGINT)
+    wait_gone("pelmaro-console.exe")
+    os.remove(console)
+    assert not os.path.exists(os.path.join(documents, "Pelmaro.db"))
     wine.wait()
 
 
