@@ -36,7 +36,7 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-echo "Building Qt $qt_version for Windows into $prefix (about 40 minutes on two cores)" >&2
+echo "Building Qt $qt_version for Windows into $prefix (13 to 40 minutes on two cores)" >&2
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-qt.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fetch_source qt6-base "$work/download" >&2

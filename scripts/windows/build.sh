@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows installer on Debian 12 (as root or a user with sudo): installs what is
-# missing, builds Qt and SQLite for MinGW-w64 once into /var/cache/pelmaro (about 45 minutes on
-# two cores the first time), the image tool for this machine, the program for Windows, and the
+# missing, builds Qt and SQLite for MinGW-w64 once into /var/cache/pelmaro (13 to 40 minutes
+# on two cores the first time), the image tool for this machine, the program for Windows, and the
 # installer build-windows/pelmaro-VERSION-telepito.exe. Settings (-DPELMARO_MAKER_NAME=... and so
 # on) go after the command, as when configuring. With PELMARO_WINDOWS_TESTS=ON in the
 # environment the test suites are built too, to run under Wine with ctest in build-windows/.
