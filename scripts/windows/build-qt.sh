@@ -24,23 +24,13 @@ configure_options=(
 # Debian's security fixes; its other patches are about Debian's own packaging.
 debian_patches='^cve-'
 
-qt_version=$(source_version qt6-base)
 gcc_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-key=$(printf '%s\n' "qt6-base $qt_version" "${configure_options[*]}" "$debian_patches" \
-          "mingw $gcc_version" "host $host_qt" "$(cat "$here/toolchain-mingw64.cmake")" |
-      sha256sum | cut -c1-16)
-prefix=$cache_root/qt-$qt_version-mingw-$key
-if [ -f "$prefix/.complete" ]; then
-    echo "$prefix"
-    exit 0
-fi
+cached_build qt6-base qt "${configure_options[*]}" "$debian_patches" "mingw $gcc_version" \
+    "host $host_qt" "$(cat "$here/toolchain-mingw64.cmake")"
 
-echo "Building Qt $qt_version for Windows into $prefix (13 to 40 minutes on two cores)" >&2
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-qt.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-fetch_source qt6-base "$work/download" >&2
-unpack_source "$work/download" "$work/src" "$debian_patches"
+echo "Building Qt $version for Windows into $prefix (13 to 40 minutes on two cores)" >&2
+unpack_source qt6-base "$debian_patches"
 
 rm -rf "$prefix"
 mkdir -p "$prefix"

@@ -23,21 +23,11 @@ cflags=(-O2 -fno-strict-aliasing -DSQLITE_SECURE_DELETE -DSQLITE_ENABLE_COLUMN_M
         "-DSQLITE_API=__declspec(dllexport)")
 compiler=x86_64-w64-mingw32-gcc-posix
 
-version=$(source_version sqlite3)
 gcc_version=$(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix)
-key=$(printf '%s\n' "sqlite3 $version" "$debian_patches" "${cflags[*]}" "mingw $gcc_version" |
-      sha256sum | cut -c1-16)
-prefix=$cache_root/sqlite-$version-mingw-$key
-if [ -f "$prefix/.complete" ]; then
-    echo "$prefix"
-    exit 0
-fi
+cached_build sqlite3 sqlite "$debian_patches" "${cflags[*]}" "mingw $gcc_version"
 
 echo "Building SQLite $version for Windows into $prefix" >&2
-work=$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-sqlite.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-fetch_source sqlite3 "$work/download" >&2
-unpack_source "$work/download" "$work/src" "$debian_patches"
+unpack_source sqlite3 "$debian_patches"
 
 # The amalgamation is generated on this machine (with tclsh), then compiled for Windows.
 mkdir -p "$work/host"

@@ -1,44 +1,44 @@
-# Sourced by the Windows build scripts: Debian source packages through a private apt
-# configuration (deb-src entries like the machine's own), leaving the machine's own sources and
-# lists untouched.
+# Sourced by the Windows build scripts, each of which builds one Debian source package for
+# Windows, once, into a cache folder. The sources come through a private apt configuration
+# (deb-src entries like the machine's own), leaving the machine's own sources and lists
+# untouched; its lists are brought up to date once per script.
 
-# Sets apt_dir (to be removed by the caller) and apt_options, with the lists brought up to date.
-private_apt()
+# cached_build PACKAGE NAME KEY...: sets `work`, a folder removed when the script ends, with the
+# private apt configuration in it; `version`, PACKAGE's source version as apt sees it; and
+# `prefix`, the cache folder $cache_root/NAME-VERSION-mingw-KEY, where KEY is a hash over the
+# package, its version and the other arguments (everything else that shapes the result). Where
+# that folder is complete, prints it and ends the script.
+cached_build()
 {
-    apt_dir=$(mktemp -d)
-    mkdir -p "$apt_dir/lists/partial"
+    local package=$1 name=$2
+    shift 2
+    work=$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-$name.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$work/apt/lists/partial"
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-        >"$apt_dir/src.sources"
-    apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir"
-                 -o "Dir::State::Lists=$apt_dir/lists" -o APT::Sandbox::User=root)
-    apt-get "${apt_options[@]}" update -qq
+        >"$work/apt/src.sources"
+    apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt"
+                 -o "Dir::State::Lists=$work/apt/lists" -o APT::Sandbox::User=root)
+    apt-get "${apt_options[@]}" update -qq >&2
+    version=$(apt-cache "${apt_options[@]}" showsrc "$package" | sed -n 's/^Version: //p' |
+              sort -V | tail -1)
+    local key
+    key=$(printf '%s\n' "$package $version" "$@" | sha256sum | cut -c1-16)
+    prefix=$cache_root/$name-$version-mingw-$key
+    if [ -f "$prefix/.complete" ]; then
+        echo "$prefix"
+        exit 0
+    fi
 }
 
-# fetch_source PACKAGE DEST: downloads PACKAGE's source (upstream and debian tarballs) into DEST.
-fetch_source()
-{
-    local package=$1 dest=$2 apt_dir apt_options
-    private_apt
-    mkdir -p "$dest"
-    (cd "$dest" && apt-get "${apt_options[@]}" source --download-only -qq "$package")
-    rm -rf "$apt_dir"
-}
-
-# The version of a Debian source package as apt sees it (without fetching anything).
-source_version()
-{
-    local package=$1 apt_dir apt_options
-    private_apt
-    apt-cache "${apt_options[@]}" showsrc "$package" | sed -n 's/^Version: //p' | sort -V | tail -1
-    rm -rf "$apt_dir"
-}
-
-# Unpacks a fetched source (orig tarball + debian tarball) into DEST and applies the patches
-# listed in debian/patches/series that match the given pattern.
+# unpack_source PACKAGE PATTERN: after cached_build, downloads PACKAGE's source (upstream and
+# debian tarballs), unpacks it into $work/src and applies the patches listed in
+# debian/patches/series that match PATTERN.
 unpack_source()
 {
-    local download=$1 dest=$2 pattern=$3
-    mkdir -p "$dest"
+    local package=$1 pattern=$2 download=$work/download dest=$work/src
+    mkdir -p "$download" "$dest"
+    (cd "$download" && apt-get "${apt_options[@]}" source --download-only -qq "$package") >&2
     tar -xf "$(ls "$download"/*.orig.tar.* | grep -v -- '-www' | head -1)" -C "$dest" \
         --strip-components=1
     tar -xf "$download"/*.debian.tar.* -C "$dest"
