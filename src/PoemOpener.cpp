@@ -1,5 +1,7 @@
 #include "PoemOpener.h"
 
+#include "EnterClicks.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -43,13 +45,9 @@ bool PoemOpener::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::KeyPress:
-        if (watched == m_grid) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                && !(key->modifiers() & ~Qt::KeypadModifier)) {
-                emit openRequested();
-                return true;
-            }
+        if (watched == m_grid && isEnterKey(static_cast<QKeyEvent *>(event))) {
+            emit openRequested();
+            return true;
         }
         break;
     default:
