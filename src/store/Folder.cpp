@@ -207,9 +207,14 @@ HANDLE openIn(HANDLE folder, const QString &name, ACCESS_MASK access, ULONG shar
 
 constexpr ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Marks the open file `file` for removal and closes it: it goes with its last handle.
-bool removeAndClose(HANDLE file)
+// Removes the file `name` (`length` characters) in the folder `folder`, never a link's target:
+// marked for removal, it goes with its last handle. Allocates nothing.
+bool removeIn(HANDLE folder, const wchar_t *name, std::size_t length)
 {
+    HANDLE file = openIn(folder, name, length, DELETE, ShareAll, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     FILE_DISPOSITION_INFO disposition{TRUE};
     const bool removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
                                                     sizeof disposition);
@@ -272,6 +277,8 @@ Folder::Hold Folder::duplicate() const noexcept
 
 bool Folder::removeHeld(Hold folder, const char *name) noexcept
 {
+    if (folder == NoHold)
+        return false;
     // Nothing allocated: a crash handler may run while the heap is broken.
     wchar_t wideName[MAX_PATH];
     std::size_t length = 0;
@@ -280,11 +287,7 @@ bool Folder::removeHeld(Hold folder, const char *name) noexcept
             return false;
         wideName[length] = wchar_t(static_cast<unsigned char>(name[length]));
     }
-    if (folder == NoHold)
-        return false;
-    HANDLE file = openIn(reinterpret_cast<HANDLE>(folder), wideName, length, DELETE, ShareAll,
-                         FILE_OPEN, FILE_OPEN_REPARSE_POINT);
-    return file != INVALID_HANDLE_VALUE && removeAndClose(file);
+    return removeIn(reinterpret_cast<HANDLE>(folder), wideName, length);
 }
 
 void Folder::release(Hold folder) noexcept
@@ -332,11 +335,7 @@ bool Folder::exists(const QString &name) const noexcept
 
 bool Folder::remove(const QString &name) const noexcept
 {
-    if (!isOpen())
-        return false;
-    HANDLE file = openIn(m_handle->handle, name, DELETE, ShareAll, FILE_OPEN,
-                         FILE_OPEN_REPARSE_POINT);
-    return file != INVALID_HANDLE_VALUE && removeAndClose(file);
+    return isOpen() && removeIn(m_handle->handle, wide(name), std::size_t(name.size()));
 }
 
 QString Folder::pathOf(const QString &name) const
