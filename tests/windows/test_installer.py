@@ -82,6 +82,19 @@ def keep_screenshot(desktop, window, name):
         desktop.run("import", "-window", window, os.path.join(folder, name), check=False)
 
 
+def copy_written(folder):
+    """Waits until the working copy is in `folder`, where the program was started."""
+    poll(lambda: os.path.exists(os.path.join(folder, "Pelmaro.db")),
+         f"the working copy in {folder}")
+
+
+def end_by_igen(desktop, main):
+    """Closes the main window and answers the question "Igen"; waits until the program ends."""
+    keys(desktop, main, "alt+F4")
+    keys(desktop, window(desktop, QUESTION_TITLE), "i")
+    wait_gone("pelmaro.exe")
+
+
 def start(wine, desktop):
     """Starts the program as its shortcut does: the shortcut opened by the shell."""
     documents = wine.documents()
@@ -89,8 +102,7 @@ def start(wine, desktop):
     windows_shortcut = wine.windows_path(shortcut(wine))
     wine.start("start", "/wait", windows_shortcut)
     main = window(desktop, MAIN_TITLE)
-    poll(lambda: os.path.exists(os.path.join(documents, "Pelmaro.db")),
-         "the working copy in the user's documents")
+    copy_written(documents)
     # Keys reach a Wine window once the window manager has given it the focus.
     desktop.xdotool("windowactivate", "--sync", main)
     return main
@@ -102,7 +114,8 @@ def test_installs_silently_for_the_user(wine, installer):
     wine.wait()
     folder = install_dir(wine)
     for name in ["pelmaro.exe", "qt.conf", "LICENSE.txt", "Qt6Core.dll", "Qt6Gui.dll",
-                 "Qt6Widgets.dll", "sqlite3.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll",
+                 "Qt6Widgets.dll", "sqlite3.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll",
+                 "libwinpthread-1.dll",
                  "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
                  "translations/qtbase_hu.qm", "uninstall.exe"]:
         assert os.path.isfile(os.path.join(folder, name)), name
@@ -143,11 +156,7 @@ def test_reads_searches_and_steps(wine, desktop):
 
 
 def test_igen_ends_the_run_and_removes_the_copy(wine, desktop):
-    main = window(desktop, MAIN_TITLE)
-    keys(desktop, main, "alt+F4")
-    question = window(desktop, QUESTION_TITLE)
-    keys(desktop, question, "i")
-    wait_gone("pelmaro.exe")
+    end_by_igen(desktop, window(desktop, MAIN_TITLE))
     assert not os.path.exists(os.path.join(wine.documents(), "Pelmaro.db"))
 
 
@@ -172,8 +181,7 @@ def test_ctrl_c_in_its_console_removes_the_copy(wine, desktop):
     documents = wine.documents()
     wine.start(wine.windows_path(console), cwd=documents)
     window(desktop, MAIN_TITLE)
-    poll(lambda: os.path.exists(os.path.join(documents, "Pelmaro.db")),
-         "the working copy in the user's documents")
+    copy_written(documents)
     for pid in processes("pelmaro-console.exe"):
         os.kill(pid, signal.SIGINT)
     wait_gone("pelmaro-console.exe")
@@ -189,13 +197,10 @@ def test_runs_in_a_folder_named_beyond_latin1(wine, desktop):
     os.makedirs(folder)
     wine.start(wine.windows_path(os.path.join(install_dir(wine), "pelmaro.exe")), cwd=folder)
     main = window(desktop, MAIN_TITLE)
-    poll(lambda: os.path.exists(os.path.join(folder, "Pelmaro.db")),
-         "the working copy in the folder it was started in")
+    copy_written(folder)
     desktop.xdotool("windowactivate", "--sync", main)
     listed(desktop, main, POEMS)
-    keys(desktop, main, "alt+F4")
-    keys(desktop, window(desktop, QUESTION_TITLE), "i")
-    wait_gone("pelmaro.exe")
+    end_by_igen(desktop, main)
     assert os.listdir(folder) == []
     os.rmdir(folder)
     wine.wait()
