@@ -22,6 +22,10 @@ cached_build()
     apt-get "${apt_options[@]}" update -qq >&2
     version=$(apt-cache "${apt_options[@]}" showsrc "$package" | sed -n 's/^Version: //p' |
               sort -V | tail -1)
+    # One build of a cache folder at a time: a second run waits here, then finds it complete.
+    mkdir -p "$cache_root"
+    exec 9>"$cache_root/.$name.lock"
+    flock 9
     local key
     key=$(printf '%s\n' "$package $version" "$@" | sha256sum | cut -c1-16)
     prefix=$cache_root/$name-$version-mingw-$key
