@@ -339,15 +339,39 @@ class Program:
         self.desktop.xdotool("key", "--clearmodifiers", "alt+F4")
 
     def screenshot(self, title, path):
-        """Saves the window as a PNG once two shots in a row agree (it has finished painting)."""
+        """Saves the window as a PNG once two shots in a row agree (it has finished painting).
+        The clock in the status bar's right panel ticks every second, and on a busy machine two
+        shots can lie a tick apart however quickly they follow each other: the clock is left out
+        of the comparison, not out of the picture."""
         wid = self.x_window(title)
         shots = []
 
         def settled():
             shot = subprocess.run(["import", "-window", wid, "ppm:-"], env=self.desktop.env,
                                   capture_output=True, check=True).stdout
-            shots.append(shot)
-            return len(shots) > 1 and shots[-2] == shot
-        poll(settled, f"a steady picture of {title!r}", interval=0.1)
-        subprocess.run(["convert", "ppm:-", path], input=shots[-1], check=True)
+            shots.append(_without_clock(shot))
+            return len(shots) > 1 and shots[-2] == shots[-1]
+        poll(settled, f"a steady picture of {title!r}", timeout=30, interval=0.1)
+        shot = subprocess.run(["import", "-window", wid, "ppm:-"], env=self.desktop.env,
+                              capture_output=True, check=True).stdout
+        subprocess.run(["convert", "ppm:-", path], input=shot, check=True)
         return path
+
+
+CLOCK_HEIGHT = 19  # the status bar's panels, at the bottom of the main window
+CLOCK_LEFT = 500  # where the clock's panel starts
+
+
+def _without_clock(ppm):
+    """A binary PPM's pixels with the status bar's clock panel blanked (the bottom-right corner
+    of the main window; a window too small for it is taken whole)."""
+    magic, size, depth, pixels = ppm.split(b"\n", 3)
+    width, height = map(int, size.split())
+    if magic != b"P6" or depth != b"255" or width <= CLOCK_LEFT or height <= CLOCK_HEIGHT:
+        return ppm
+    stride = width * 3
+    rows = bytearray(pixels)
+    for row in range(height - CLOCK_HEIGHT, height):
+        start = row * stride + CLOCK_LEFT * 3
+        rows[start:(row + 1) * stride] = bytes((width - CLOCK_LEFT) * 3)
+    return bytes(rows)
