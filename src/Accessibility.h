@@ -6,13 +6,19 @@
 
 // Installs the program's own accessible interfaces; the second and later calls do nothing.
 // - the about page's links are links (role, name, a Press action);
-// - the phrase box reports its text as one run of attributes: Qt 6.4 reports an empty run at
-//   every offset, and a screen reader that splits the line by those runs drops its last
-//   character;
+// - a text box given to readWholeLine() reports its text as one run of attributes;
 // - the page control's inner stack is a plain container, not a "layered pane" that a screen
 //   reader names before every control of a page;
 // - an Announcer is a notification.
 void installAccessibleInterfaces();
+
+// The phrase box `box` reports its text to a screen reader as one run of attributes (see
+// QtInternals::wholeLineInterface()). Before the box is first shown.
+void readWholeLine(class QLineEdit *box);
+
+// For screen readers, what a sighted user reads off the window: each control of `window` that
+// has a hint for the status bar and no description of its own is described by its hint.
+void describeByStatusTips(QWidget *window);
 
 // Keeps a screen reader's idea of which page of `pages` is visible up to date. Over AT-SPI,
 // Qt 6.4 tells it only that a page and its controls became "showing" or stopped showing, never

@@ -1,13 +1,8 @@
 #include "EnterClicks.h"
+#include "EnterKey.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
-
-bool isEnterKey(const QKeyEvent *event)
-{
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            && !(event->modifiers() & ~Qt::KeypadModifier);
-}
 
 EnterClicks::EnterClicks(QAbstractButton *button) : QObject(button), m_button(button)
 {

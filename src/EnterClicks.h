@@ -3,10 +3,6 @@
 #include <QObject>
 
 class QAbstractButton;
-class QKeyEvent;
-
-// Return, or Enter on the keypad, with no other modifier.
-bool isEnterKey(const QKeyEvent *event);
 
 // Return and keypad Enter press a focused button, as Space does: outside a dialog a Qt button
 // takes only Space, and a reader expects both keys to work on a button.

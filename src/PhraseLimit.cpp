@@ -23,9 +23,10 @@ QString PhraseLimit::refusal(qsizetype length)
             .arg(hungarian.toString(length), hungarian.toString(MaxLength));
 }
 
-bool PhraseLimit::admits(const QString &text)
+bool PhraseLimit::admits(const QString &text, bool replacesSelection)
 {
-    const qsizetype length = m_box->text().size() - m_box->selectedText().size() + text.size();
+    const qsizetype replaced = replacesSelection ? m_box->selectedText().size() : 0;
+    const qsizetype length = m_box->text().size() - replaced + text.size();
     if (length <= MaxLength)
         return true;
     // Told after the event: a message box must not open inside a drop or a key press.
@@ -55,12 +56,14 @@ bool PhraseLimit::eventFilter(QObject *watched, QEvent *event)
         // On X11 the middle button pastes the selection.
         if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
             && QGuiApplication::clipboard()->supportsSelection()
-            && !admits(QGuiApplication::clipboard()->text(QClipboard::Selection)))
+            && !admits(QGuiApplication::clipboard()->text(QClipboard::Selection), false))
             return true;
         break;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (drop->mimeData()->hasText() && !admits(drop->mimeData()->text())) {
+        // A drop goes in where it falls, beside the selection; the box's own text only moves.
+        if (drop->source() != m_box && drop->mimeData()->hasText()
+            && !admits(drop->mimeData()->text(), false)) {
             drop->ignore();
             return true;
         }

@@ -28,8 +28,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // False, and `refused` to come, when `text` in place of the selection would be too long.
-    bool admits(const QString &text);
+    // False, and `refused` to come, when `text` added (in place of the selection, where it
+    // replaces it) would make the phrase too long.
+    bool admits(const QString &text, bool replacesSelection = true);
     void pasteFromClipboard();
 
     QLineEdit *m_box;

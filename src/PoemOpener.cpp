@@ -1,8 +1,7 @@
 #include "PoemOpener.h"
 
-#include "EnterClicks.h"
+#include "EnterKey.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,14 +9,10 @@
 
 PoemOpener::PoemOpener(QTableView *grid) : QObject(grid), m_grid(grid)
 {
-    // Every press passes the application first: where the first click of a double-click was.
-    qApp->installEventFilter(this);
     m_grid->installEventFilter(this);
-}
-
-PoemOpener::~PoemOpener()
-{
-    qApp->removeEventFilter(this);
+    for (QWidget *part : {m_grid->viewport(), m_grid->horizontalHeader()->viewport(),
+                          m_grid->verticalHeader()->viewport()})
+        part->installEventFilter(this);
 }
 
 bool PoemOpener::isGridPart(const QObject *object) const
@@ -30,8 +25,14 @@ bool PoemOpener::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (watched->isWidgetType())
-            m_pressedOnGrid = isGridPart(watched);
+        if (isGridPart(watched))
+            m_pressedOnGrid = true;
+        break;
+    case QEvent::Show:
+        // Shown by the first click of a double-click elsewhere (a search button): the second
+        // lands here, and its first was not on the grid.
+        if (watched == m_grid)
+            m_pressedOnGrid = false;
         break;
     case QEvent::MouseButtonDblClick:
         if (isGridPart(watched)) {

@@ -15,7 +15,6 @@ class PoemOpener : public QObject
 
 public:
     explicit PoemOpener(QTableView *grid);
-    ~PoemOpener() override;
 
 signals:
     void openRequested();
@@ -27,6 +26,6 @@ private:
     bool isGridPart(const QObject *object) const;
 
     QTableView *m_grid;
-    // Whether the application's last mouse press was on the grid.
+    // Whether the last mouse press was on the grid since it was last shown.
     bool m_pressedOnGrid = false;
 };

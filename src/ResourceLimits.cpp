@@ -1,28 +1,6 @@
 #include "ResourceLimits.h"
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 namespace ResourceLimits {
-
-qint64 raiseOpenFiles()
-{
-#ifdef Q_OS_UNIX
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return -1;
-    if (limit.rlim_cur != limit.rlim_max) {
-        struct rlimit raised = limit;
-        raised.rlim_cur = limit.rlim_max;
-        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
-            limit = raised;
-    }
-    return limit.rlim_cur == RLIM_INFINITY ? -1 : qint64(limit.rlim_cur);
-#else
-    return -1;
-#endif
-}
 
 QString tooFewOpenFiles(qint64 limit)
 {
@@ -32,6 +10,17 @@ QString tooFewOpenFiles(qint64 limit)
                           "kellene neki, ezért nem indul el.")
             .arg(limit)
             .arg(MinimumOpenFiles);
+}
+
+QString tooLittleAddressSpace(qint64 limit)
+{
+    if (limit < 0 || limit >= MinimumAddressSpace)
+        return {};
+    constexpr qint64 MiB = 1024 * 1024;
+    return QStringLiteral("A program legfeljebb %1 MB memóriát foglalhat le, de legalább %2 MB "
+                          "kellene neki, ezért nem indul el.")
+            .arg(limit / MiB)
+            .arg(MinimumAddressSpace / MiB);
 }
 
 } // namespace ResourceLimits

@@ -20,4 +20,18 @@ qint64 raiseOpenFiles();
 // enough.
 QString tooFewOpenFiles(qint64 limit);
 
+// The least address space (ulimit -v) the program is sure to start and run in, in bytes. Below
+// it an allocation that fails inside Qt or GLib ends the program by chance at best, and at
+// worst leaves it waiting for ever for a thread that never came (measured: see the README).
+constexpr qint64 MinimumAddressSpace = qint64(512) << 20;
+// The least in which the message that says so can be shown; below it, standard error alone.
+constexpr qint64 MessageAddressSpace = qint64(256) << 20;
+
+// Raises the soft limit of address space to the hard limit and returns the limit in force
+// afterwards, in bytes (-1 where there is none, as on Windows).
+qint64 raiseAddressSpace();
+
+// What the user is told when `limit` bytes of address space are too few; empty when enough.
+QString tooLittleAddressSpace(qint64 limit);
+
 } // namespace ResourceLimits

@@ -3,12 +3,15 @@
 #include "TitleGridModel.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStyleOption>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,29 +35,12 @@ protected:
         option->text = shownText(logicalIndex);
     }
 
-    // QHeaderView's own measure, of the text shown.
+    // Qt's own measure, which finds no text in the display role, widened by the text shown.
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
-        const QVariant hint = model()->headerData(logicalIndex, orientation(), Qt::SizeHintRole);
-        if (hint.isValid())
-            return hint.toSize();
-        ensurePolished();
-        QStyleOptionHeaderV2 option;
-        initStyleOption(&option);
-        option.section = logicalIndex;
-        const QVariant fontData = model()->headerData(logicalIndex, orientation(), Qt::FontRole);
-        QFont shownFont = fontData.canConvert<QFont>() ? fontData.value<QFont>() : font();
-        shownFont.setBold(true);
-        option.fontMetrics = QFontMetrics(shownFont);
-        option.text = shownText(logicalIndex);
-        const QVariant decoration =
-                model()->headerData(logicalIndex, orientation(), Qt::DecorationRole);
-        option.icon = decoration.value<QIcon>();
-        if (option.icon.isNull())
-            option.icon = decoration.value<QPixmap>();
-        if (isSortIndicatorShown())
-            option.sortIndicator = QStyleOptionHeader::SortDown;
-        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        size.rwidth() += fontMetrics().horizontalAdvance(shownText(logicalIndex));
+        return size;
     }
 
 private:
@@ -72,6 +58,37 @@ TitleGrid::TitleGrid(QWidget *parent) : QTableView(parent)
     setHorizontalHeader(new ShownHeader(Qt::Horizontal, this));
     setVerticalHeader(new ShownHeader(Qt::Vertical, this));
     verticalHeader()->viewport()->installEventFilter(this);
+}
+
+void TitleGrid::showTitles(QAbstractItemModel *model)
+{
+    setModel(model);
+    QPalette bodyText = palette();
+    bodyText.setColor(QPalette::Text, Qt::blue);
+    setPalette(bodyText);
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    horizontalHeader()->setFont(titleFont);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(true);
+    horizontalHeader()->setSortIndicatorShown(false);
+    setColumnWidth(0, 625);
+    // Rows of one fixed height keep the list quick however many titles it holds. At most 20
+    // pixels, so that the whole collection's 22 titles show also where the font's line is
+    // taller (Tahoma under Windows' own font engine).
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const int rowHeight = std::min(fontMetrics().height() + 6, 20);
+    verticalHeader()->setMinimumSectionSize(rowHeight);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setFixedWidth(fontMetrics().height() + 4);
+    // Without the focus only the row indicator marks the current row, not a highlight.
+    QPalette unfocused = palette();
+    unfocused.setColor(QPalette::Inactive, QPalette::Highlight,
+                       unfocused.color(QPalette::Inactive, QPalette::Base));
+    unfocused.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                       unfocused.color(QPalette::Inactive, QPalette::Text));
+    setPalette(unfocused);
 }
 
 QModelIndex TitleGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -15,6 +15,10 @@ class TitleGrid : public QTableView
 public:
     explicit TitleGrid(QWidget *parent = nullptr);
 
+    // Shows the titles of `model` in their look: blue on white, the heading bold, rows of one
+    // fixed height, the current row marked only by the indicator while the list has no focus.
+    void showTitles(QAbstractItemModel *model);
+
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

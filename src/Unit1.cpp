@@ -4,6 +4,7 @@
 #include "EnterClicks.h"
 #include "PoemOpener.h"
 #include "PhraseLimit.h"
+#include "Run.h"
 #include "Shell.h"
 #include "TwoStatePicture.h"
 #include "Unit2.h"
@@ -58,9 +59,10 @@ QLabel *addPanel(QStatusBar *bar, int left, int width, Qt::Alignment alignment,
 
 } // namespace
 
-TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
+TForm1::TForm1(Run &run, Shell &shell, const Product &product, QWidget *parent)
     : QMainWindow(parent),
       ui(std::make_unique<Ui::TForm1>()),
+      m_run(run),
       m_shell(shell),
       m_product(product),
       m_boundary(shell, this),
@@ -70,6 +72,7 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
 {
     installAccessibleInterfaces();
     ui->setupUi(this);
+    readWholeLine(ui->Edit1);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -111,7 +114,10 @@ TForm1::TForm1(Shell &shell, const Product &product, QWidget *parent)
     Timer1.setParent(this); // findable; the member is gone before the window's children are
     wire(&Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
     Timer1.start(1000);
-    describeControls();
+    // For screen readers: each control described by its hint, where the form gives no words
+    // of its own.
+    describeByStatusTips(this);
+    reportPagesVisibility(ui->PageControl1);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         adjustSize();
@@ -153,35 +159,8 @@ void TForm1::setUpStatusBar()
 
 void TForm1::setUpGrid()
 {
-    QTableView *grid = ui->DBGrid1;
-    grid->setModel(&m_titles);
-    QPalette bodyText = grid->palette();
-    bodyText.setColor(QPalette::Text, Qt::blue);
-    grid->setPalette(bodyText);
-    QFont titleFont = grid->font();
-    titleFont.setBold(true);
-    grid->horizontalHeader()->setFont(titleFont);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid->horizontalHeader()->setHighlightSections(true);
-    grid->horizontalHeader()->setSortIndicatorShown(false);
-    grid->setColumnWidth(0, 625);
-    // Rows of one fixed height keep the list quick however many titles it holds. At most 20
-    // pixels, so that the whole collection's 22 titles show also where the font's line is
-    // taller (Tahoma under Windows' own font engine).
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    const int rowHeight = std::min(grid->fontMetrics().height() + 6, 20);
-    grid->verticalHeader()->setMinimumSectionSize(rowHeight);
-    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
-    grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grid->verticalHeader()->setFixedWidth(grid->fontMetrics().height() + 4);
-    // Without the focus only the row indicator marks the current row, not a highlight.
-    QPalette unfocused = grid->palette();
-    unfocused.setColor(QPalette::Inactive, QPalette::Highlight,
-                       unfocused.color(QPalette::Inactive, QPalette::Base));
-    unfocused.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                       unfocused.color(QPalette::Inactive, QPalette::Text));
-    grid->setPalette(unfocused);
-    grid->setAccessibleName(QStringLiteral("Versek címei"));
+    TitleGrid *grid = ui->DBGrid1;
+    grid->showTitles(&m_titles);
     wire(new PoemOpener(grid), &PoemOpener::openRequested, &TForm1::DBGrid1DblClick);
     m_boundary.connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                        [this](const QModelIndex &current, const QModelIndex &) {
@@ -283,41 +262,20 @@ void TForm1::showPageFromMenu(int index)
     showPage(index, m_menuByKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
-// For screen readers: what a sighted user reads off the window. A control's accessible
-// description is the hint the status bar shows for it; captions name the controls they stand
-// before.
-void TForm1::describeControls()
-{
-    for (QWidget *widget : findChildren<QWidget *>()) {
-        if (!widget->statusTip().isEmpty() && widget->accessibleDescription().isEmpty())
-            widget->setAccessibleDescription(widget->statusTip());
-    }
-    // Where the hint on screen speaks only of the mouse, or says something else than the
-    // control does, a reader hears what the control does.
-    ui->DBGrid1->setAccessibleDescription(
-            QStringLiteral("Enter vagy dupla kattintás: az aktuális vers megnyitása."));
-    ui->BitBtn2->setAccessibleDescription(
-            QStringLiteral("A keresés törlése: újra az összes vers látható."));
-    ui->Label11->setBuddy(ui->Label12);
-    ui->PageControl1->setAccessibleName(QStringLiteral("Lapok"));
-    reportPagesVisibility(ui->PageControl1);
-}
-
 void TForm1::FormShow()
 {
     v_prdir = QDir::currentPath();
-    const store::WorkingCopy &workingCopy = m_workingCopy.emplace(store::Folder());
+    const store::WorkingCopy *workingCopy = nullptr;
     try {
-        workingCopy.write(m_product.dataImage);
-        m_copyWritten = true;
+        workingCopy = &m_run.writeWorkingCopy(v_prdir, m_product.dataImage);
     } catch (const store::ImageError &) {
         return stop(QStringLiteral("Hiba történt - 1 !"));
     } catch (const store::WriteError &) {
         return stop(QStringLiteral("Hiba történt - 2 !"));
     }
-    if (!workingCopy.exists())
+    if (!workingCopy->exists())
         return stop(QStringLiteral("Nem található az adatállomány !"));
-    FDConnection1.setDatabase(workingCopy);
+    FDConnection1.setDatabase(*workingCopy);
     try {
         FDConnection1.open();
     } catch (const std::exception &) {
@@ -346,33 +304,13 @@ void TForm1::stop(const QString &message)
 void TForm1::closeData() noexcept
 {
     FDConnection1.close();
-    m_workingCopyLeft = !removeWorkingCopy();
-}
-
-bool TForm1::removeWorkingCopy() const noexcept
-{
-    if (!m_workingCopy)
-        return true;
-    // Only a copy this run has written counts as left: what was there before is not ours.
-    return m_workingCopy->remove() || !m_copyWritten;
-}
-
-QString TForm1::workingCopyLeftMessage() const
-{
-    return QStringLiteral("A program munkapéldánya nem törölhető, kérem, törölje kézzel:\n%1")
-            .arg(QDir::toNativeSeparators(
-                    QDir(v_prdir).filePath(QLatin1String(store::WorkingCopy::FileName))));
-}
-
-int TForm1::exitStatus() const
-{
-    return m_workingCopyLeft ? EXIT_FAILURE : EXIT_SUCCESS;
+    m_run.removeWorkingCopy();
 }
 
 void TForm1::reportWorkingCopyLeft()
 {
-    if (m_workingCopyLeft)
-        m_shell.inform(this, workingCopyLeftMessage());
+    if (m_run.workingCopyLeft())
+        m_shell.inform(this, m_run.workingCopyLeftMessage());
 }
 
 void TForm1::finishRun() noexcept

@@ -7,17 +7,16 @@
 #include "store/Connection.h"
 #include "store/DataSource.h"
 #include "store/Query.h"
-#include "store/WorkingCopy.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 
 namespace Ui { class TForm1; }
 class Announcer;
 class QLabel;
+class Run;
 class Shell;
 class TForm2;
 
@@ -29,21 +28,14 @@ class TForm1 : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TForm1(Shell &shell, const Product &product = Product::built(),
-                    QWidget *parent = nullptr);
+    // The window writes its working copy through `run` at start-up and removes it at the end.
+    TForm1(Run &run, Shell &shell, const Product &product = Product::built(),
+           QWidget *parent = nullptr);
     ~TForm1() override;
 
     // Once the end is decided: closes the data and removes the working copy; a close of the
     // window that follows asks nothing. Also for an end nobody can answer for (a signal).
     void finishRun() noexcept;
-    // Only removes the working copy: for an end that comes from outside the event loop. False
-    // when it is still there.
-    bool removeWorkingCopy() const noexcept;
-    // Whether the end of the run could not remove the working copy, what the user is told then
-    // (where it is), and the exit status that follows: a failure.
-    bool workingCopyLeft() const { return m_workingCopyLeft; }
-    QString workingCopyLeftMessage() const;
-    int exitStatus() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -83,7 +75,6 @@ private:
     void showPageFromMenu(int index);
     void stepPage(int step);
     void setUpKeys();
-    void describeControls();
     void showCurrentRowInGrid();
     void setUpStatusBar();
     void setUpGrid();
@@ -94,13 +85,11 @@ private:
     void wire(Sender *sender, Signal signal, void (TForm1::*handler)());
 
     std::unique_ptr<Ui::TForm1> ui;
+    Run &m_run;
     Shell &m_shell;
     const Product m_product;
     ErrorBoundary m_boundary;
     QString v_prdir;
-    // In the folder v_prdir names, held open from the start: the working copy is written,
-    // opened and removed in it whatever becomes of the folder's name.
-    std::optional<store::WorkingCopy> m_workingCopy;
     store::Connection FDConnection1;
     store::Query FDQuery1;
     store::DataSource DataSource1;
@@ -117,6 +106,4 @@ private:
     bool m_menuByKeyboard = false;
     bool m_shown = false;
     bool m_exitConfirmed = false;
-    bool m_copyWritten = false;
-    bool m_workingCopyLeft = false;
 };

@@ -1,24 +1,24 @@
-#include "SessionEnd.h"
+#include "OutsideEnd.h"
+#include "QtInternals.h"
 #include "ResourceLimits.h"
+#include "Run.h"
 #include "Shell.h"
-#include "TerminationSignals.h"
 #include "Unit1.h"
-#include "store/WorkingCopy.h"
+#include "store/LastResort.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// The main window while it lives, for an end that comes from outside the event loop: Qt ends
-// the process with exit() when it loses the display.
-TForm1 *liveWindow = nullptr;
+// The run while it lives, for an end that comes from outside the event loop: Qt ends the
+// process with exit() when it loses the display.
+Run *liveRun = nullptr;
 QtMessageHandler qtMessages = nullptr;
 
 void tell(const QString &text)
@@ -26,15 +26,15 @@ void tell(const QString &text)
     std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
 }
 
-// Qt goes on after a thread it needs could not be started (short of address space, say), and
-// only warns: then it waits for that thread for ever, in the painting that hands work to its
-// thread pool or in connecting to the session bus. Nothing can be shown any more, so the
-// program ends here, without leaving its working copy.
+// Qt goes on after a thread it needs could not be started, and only warns: then it waits for
+// that thread for ever, in the painting that hands work to its thread pool or in connecting to
+// the session bus. Nothing can be shown any more, so the program ends here, without leaving its
+// working copy.
 void watchQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     qtMessages(type, context, text);
-    if (text.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
-        store::WorkingCopy::removeLastResort();
+    if (QtInternals::saysThreadNotStarted(text)) {
+        store::LastResort::removeAll();
         std::fputs("Nincs elég memória a program futásához (nem indítható új szál), ezért a "
                    "program leáll.\n",
                    stderr);
@@ -42,13 +42,26 @@ void watchQtMessages(QtMsgType type, const QMessageLogContext &context, const QS
     }
 }
 
+// Why the program cannot start with what the system gives it; empty when it can. Both limits
+// are raised as far as they go first.
+QString whatIsShort(bool &messageFits)
+{
+    const qint64 openFiles = ResourceLimits::raiseOpenFiles();
+    const qint64 addressSpace = ResourceLimits::raiseAddressSpace();
+    // Qt's own event loop needs fewer files than GLib's: then sixteen are enough for a message.
+    messageFits = (openFiles < 0 || openFiles >= 16)
+            && (addressSpace < 0 || addressSpace >= ResourceLimits::MessageAddressSpace);
+    if (QString tooFew = ResourceLimits::tooFewOpenFiles(openFiles); !tooFew.isEmpty())
+        return tooFew;
+    return ResourceLimits::tooLittleAddressSpace(addressSpace);
+}
+
 // Tells why the program does not start, on standard error and, where a window can still be
 // shown with what is left, in a message.
-int refuseToStart(int &argc, char **argv, const QString &text, qint64 openFiles)
+int refuseToStart(int &argc, char **argv, const QString &text, bool messageFits)
 {
     tell(text);
-    // Qt's own event loop needs fewer files than GLib's: then sixteen are enough for the message.
-    if (openFiles >= 16) {
+    if (messageFits) {
         qputenv("QT_NO_GLIB", "1");
         QApplication application(argc, argv);
         DesktopShell().inform(nullptr, text);
@@ -60,25 +73,19 @@ int refuseToStart(int &argc, char **argv, const QString &text, qint64 openFiles)
 
 int main(int argc, char *argv[])
 {
-#ifdef Q_OS_UNIX
-    // A failed write is reported where it happens: past a file size limit, or into a pipe
-    // whose reader has gone (a launcher's log), it must not end the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
     qtMessages = qInstallMessageHandler(watchQtMessages);
-    TerminationSignals::setLastResort(&store::WorkingCopy::removeLastResort);
-    TerminationSignals::catchFaults();
+    OutsideEnd::prepare(&store::LastResort::removeAll);
 
-    const qint64 openFiles = ResourceLimits::raiseOpenFiles();
-    if (const QString tooFew = ResourceLimits::tooFewOpenFiles(openFiles); !tooFew.isEmpty())
-        return refuseToStart(argc, argv, tooFew, openFiles);
+    bool messageFits = false;
+    if (const QString shortOf = whatIsShort(messageFits); !shortOf.isEmpty())
+        return refuseToStart(argc, argv, shortOf, messageFits);
 
     QApplication application(argc, argv);
+    QtInternals::warnIfQtDiffers();
     QApplication::setApplicationName(QStringLiteral("pelmaro"));
     // The desktop entry it is installed with, so that a desktop shows its name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelmaro"));
-    TerminationSignals terminationSignals;
+    OutsideEnd outsideEnd;
 
     // Qt's own texts (the text boxes' context menus) in Hungarian; without the file they stay
     // English, which is no reason not to start.
@@ -87,27 +94,27 @@ int main(int argc, char *argv[])
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
+    Run run;
     DesktopShell shell;
-    TForm1 Form1(shell); // creates the detail window Form2, hidden until a title is opened
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &Form1,
-                     [&Form1](int signal) {
-                         // Nobody is there to answer a question: the end comes at once.
-                         Form1.finishRun();
-                         if (Form1.workingCopyLeft())
-                             tell(Form1.workingCopyLeftMessage());
-                         TerminationSignals::endBy(signal);
-                     });
-    // The end of the session or the console on Windows: at once, before Windows ends the process.
-    SessionEnd sessionEnd;
-    QObject::connect(&sessionEnd, &SessionEnd::ending, &Form1, [&Form1] { Form1.finishRun(); });
-    liveWindow = &Form1;
+    TForm1 Form1(run, shell); // creates the detail window Form2, hidden until a title is opened
+    QObject::connect(&outsideEnd, &OutsideEnd::requested, &Form1, [&] {
+        // Nobody is there to answer a question: the end comes at once.
+        Form1.finishRun();
+        if (run.workingCopyLeft())
+            tell(run.workingCopyLeftMessage());
+        outsideEnd.complete();
+    });
+    liveRun = &run;
     std::atexit([] {
-        if (liveWindow && !liveWindow->removeWorkingCopy())
-            tell(liveWindow->workingCopyLeftMessage());
+        if (liveRun && !liveRun->removeWorkingCopy())
+            tell(liveRun->workingCopyLeftMessage());
     });
     Form1.show();
     const int status = QApplication::exec();
-    liveWindow = nullptr;
+    // However the event loop ended, the run ends tidied, before the end from outside lets
+    // Windows end the process.
+    Form1.finishRun();
+    liveRun = nullptr;
     // A working copy that could not be removed makes the run a failure, whatever ended it.
-    return status != 0 ? status : Form1.exitStatus();
+    return run.exitStatus(status);
 }

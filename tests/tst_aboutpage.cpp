@@ -107,7 +107,8 @@ void TestAboutPage::builtSettingsAreWellFormed()
     QVERIFY(built.googlePlayPage().isValid());
 
     FakeShell shell;
-    TForm1 form(shell); // the built settings, without starting up
+    Run run;
+    TForm1 form(run, shell); // the built settings, without starting up
     QCOMPARE(form.findChild<QLabel *>("Label2")->text(), "Készítette: " + built.makerName + ".");
     QCOMPARE(form.findChild<QLabel *>("Label6")->text(), built.webAddresses[0]);
     QTest::mouseClick(form.findChild<QLabel *>("Label9"), Qt::LeftButton);

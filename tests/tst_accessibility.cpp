@@ -194,12 +194,11 @@ void TestAccessibility::eachStepIsAnnouncedAndAnEndKeepsTheKeyboard()
         windowName = accessible(reader.detail)->text(QAccessible::Name);
     });
     QTest::keyClick(grid, Qt::Key_Return);
-    QCOMPARE(heard, QStringList({stepAnnouncement(shippedTitle(3), 2, 22),
-                                 stepAnnouncement(shippedTitle(2), 1, 22),
-                                 stepAnnouncement(shippedTitle(1), 0, 22),
-                                 stepAnnouncement(shippedTitle(1), 0, 22),
-                                 stepAnnouncement(shippedTitle(22), 21, 22)}));
-    QCOMPARE(heard[2], shippedTitle(1) + ", 1 / 22, első vers");
+    QCOMPARE(heard, QStringList({shippedTitle(3) + ", 3 / 22",
+                                 shippedTitle(2) + ", 2 / 22",
+                                 shippedTitle(1) + ", 1 / 22, első vers",
+                                 shippedTitle(1) + ", 1 / 22, első vers",
+                                 shippedTitle(22) + ", 22 / 22, utolsó vers"}));
     QCOMPARE(focused, QStringList({"DBNavigator1Next", "DBNavigator1Prior", "DBNavigator1Prior",
                                    "Memo1", "Memo1"}));
     QCOMPARE(windowName, " Találat: " + shippedTitle(22));

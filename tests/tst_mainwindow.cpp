@@ -2,7 +2,7 @@
 // in the status bar and the clock.
 
 #include "ResourceLimits.h"
-#include "TerminationSignals.h"
+#include "OutsideEnd.h"
 #include "TestSupport.h"
 #include "store/Query.h"
 
@@ -33,6 +33,13 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include "OutsideEnd_win_p.h"
+
+#include <QThread>
+
+#include <chrono>
+#include <future>
 #endif
 
 
@@ -66,6 +73,10 @@ private slots:
     void openFileLimit();
     void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data();
     void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer();
+    void signalsAreLeftAsTheyWereFound();
+#else
+    void theConsoleEndIsAnsweredOnTheUserInterfaceThread();
+    void theConsoleEndAfterTheEventLoopWaitsForTheTidyEnd();
 #endif
     void listFollowsKeysAndHeadingDoesNotSort();
     void homeAndEndGoToTheFirstAndLastTitle_data();
@@ -237,7 +248,7 @@ void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
     }
 #endif
     QVERIFY(QFile::exists(reader.workingCopy()));
-    QCOMPARE(reader.form->exitStatus(), EXIT_SUCCESS);
+    QCOMPARE(reader.run.exitStatus(), EXIT_SUCCESS);
 
 #ifdef Q_OS_WIN
     // Another program holds the copy open and does not share its removal.
@@ -264,8 +275,8 @@ void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
     QCOMPARE(reader.shell.informed,
              QStringList{"A program munkapéldánya nem törölhető, kérem, törölje kézzel:\n"
                          + QDir::toNativeSeparators(reader.workingCopy())});
-    QVERIFY(reader.form->workingCopyLeft());
-    QCOMPARE(reader.form->exitStatus(), EXIT_FAILURE);
+    QVERIFY(reader.run.workingCopyLeft());
+    QCOMPARE(reader.run.exitStatus(), EXIT_FAILURE);
 }
 
 #ifdef Q_OS_UNIX
@@ -311,6 +322,44 @@ void removeMarker() noexcept
 }
 } // namespace
 
+namespace {
+void someoneElses(int)
+{
+}
+auto handlerOf(int signal)
+{
+    struct sigaction now;
+    sigaction(signal, nullptr, &now);
+    return now.sa_handler;
+}
+} // namespace
+
+// A signal ignored by whoever started the program (nohup, a shell's background job) stays
+// ignored; the others are taken, and each is left as it was found when the object goes.
+void TestMainWindow::signalsAreLeftAsTheyWereFound()
+{
+    struct sigaction ignore = {}, theirs = {}, savedHangUp, savedUser, savedTerm;
+    ignore.sa_handler = SIG_IGN;
+    theirs.sa_handler = someoneElses;
+    sigaction(SIGHUP, &ignore, &savedHangUp);
+    sigaction(SIGUSR1, &theirs, &savedUser);
+    std::signal(SIGTERM, SIG_DFL);
+    sigaction(SIGTERM, nullptr, &savedTerm);
+    {
+        OutsideEnd end;
+        QVERIFY(handlerOf(SIGHUP) == SIG_IGN);
+        const auto taken = handlerOf(SIGUSR1);
+        QVERIFY(taken != someoneElses && taken != SIG_DFL && taken != SIG_IGN);
+        QVERIFY(handlerOf(SIGTERM) == taken);
+    }
+    QVERIFY(handlerOf(SIGHUP) == SIG_IGN);
+    QVERIFY(handlerOf(SIGUSR1) == someoneElses);
+    QVERIFY(handlerOf(SIGTERM) == SIG_DFL);
+    sigaction(SIGHUP, &savedHangUp, nullptr);
+    sigaction(SIGUSR1, &savedUser, nullptr);
+    sigaction(SIGTERM, &savedTerm, nullptr);
+}
+
 void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data()
 {
     QTest::addColumn<int>("signal");
@@ -339,9 +388,8 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
         // As the program finds them: Qt Test's own crash handler is not there.
         for (const int fault : {SIGABRT, SIGTRAP, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGSYS})
             std::signal(fault, SIG_DFL);
-        TerminationSignals::setLastResort(removeMarker);
-        TerminationSignals::catchFaults();
-        TerminationSignals signals_;
+        OutsideEnd::prepare(removeMarker);
+        OutsideEnd signals_;
         ::kill(getpid(), signal);
         if (twice)
             ::kill(getpid(), signal);
@@ -357,6 +405,45 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
     QVERIFY(!QFile::exists(folder.file("left")));
 }
 
+#endif
+
+#ifdef Q_OS_WIN
+// The console's end (Ctrl+C, the console closed) comes on a thread of Windows' own, which may
+// not return before the run is tidied: Windows ends the process when it does.
+void TestMainWindow::theConsoleEndIsAnsweredOnTheUserInterfaceThread()
+{
+    OutsideEnd end;
+    Qt::HANDLE answeredOn = nullptr;
+    QObject::connect(&end, &OutsideEnd::requested, &end, [&] {
+        answeredOn = QThread::currentThreadId();
+        end.complete();
+    });
+    auto console = std::async(std::launch::async, [] {
+        return outsideEndFromConsole(CTRL_CLOSE_EVENT);
+    });
+    QTRY_VERIFY(answeredOn);
+    QVERIFY(answeredOn == QThread::currentThreadId());
+    // Let go as soon as the run is tidied, well before Windows' own four seconds.
+    QCOMPARE(console.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    QCOMPARE(console.get(), FALSE);
+}
+
+// Once the event loop is over, an end handed to it would never be answered: that thread waits
+// for the run's own tidy end instead, which comes when the object goes.
+void TestMainWindow::theConsoleEndAfterTheEventLoopWaitsForTheTidyEnd()
+{
+    auto end = std::make_unique<OutsideEnd>();
+    bool answered = false;
+    QObject::connect(end.get(), &OutsideEnd::requested, end.get(), [&] { answered = true; });
+    auto console = std::async(std::launch::async, [] {
+        return outsideEndFromConsole(CTRL_C_EVENT);
+    });
+    QCOMPARE(console.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    end.reset();
+    QCOMPARE(console.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    QCoreApplication::processEvents(); // what was handed to the object went with it
+    QVERIFY(!answered);
+}
 #endif
 
 void TestMainWindow::listFollowsKeysAndHeadingDoesNotSort()

@@ -3,10 +3,12 @@
 #include "TestSupport.h"
 #include "store/Sqlite.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -57,6 +59,8 @@ private slots:
     void keysOnAFocusedButtonStartIt_data();
     void keysOnAFocusedButtonStartIt();
     void phraseOfAnyLength();
+    void pasteOrDropAtTheLimit_data();
+    void pasteOrDropAtTheLimit();
     void failingStatementIsReportedOnce();
 };
 
@@ -184,6 +188,62 @@ void TestSearch::phraseOfAnyLength()
 
     page.search->click();
     QCOMPARE(page.counter->text(), QString("0"));
+}
+
+void TestSearch::pasteOrDropAtTheLimit_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<int>("beyond");
+    QTest::newRow("a paste that makes the longest phrase") << false << 0;
+    QTest::newRow("a paste one character longer") << false << 1;
+    QTest::newRow("a drop that makes the longest phrase") << true << 0;
+    QTest::newRow("a drop one character longer") << true << 1;
+}
+
+// A paste or a drop that makes the phrase a million characters long goes in whole; one
+// character more is refused whole, with a message, and the box keeps what it held. A paste
+// replaces the selection; a drop goes in beside it.
+void TestSearch::pasteOrDropAtTheLimit()
+{
+    QFETCH(bool, drop);
+    QFETCH(int, beyond);
+#ifdef PELMARO_SANITIZED
+    QSKIP("a million characters take the checked build minutes to lay out");
+#endif
+    Reader reader;
+    reader.start();
+    SearchPage page(reader);
+    reader.find<QAction>("Keress1")->trigger();
+    page.edit->setText("xyz");
+    page.edit->setSelection(2, 1);
+    const qsizetype kept = drop ? 3 : 2;
+    const QString text(1'000'000 - kept + beyond, '_');
+    if (drop) {
+        QMimeData data;
+        data.setText(text);
+        // At the end of the box, where the drop falls; entered first, as a drag does.
+        const QPoint end(page.edit->width() - 2, page.edit->height() / 2);
+        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page.edit, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent event(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page.edit, &event);
+    } else {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(page.edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCoreApplication::processEvents(); // the refusal is told once the event is over
+    if (beyond == 0) {
+        QCOMPARE(page.edit->text().size(), 1'000'000);
+        QCOMPARE(reader.shell.informed, QStringList());
+    } else {
+        QCOMPARE(page.edit->text(), QString("xyz"));
+        const QString length = drop ? "999\u00a0998" : "999\u00a0999";
+        QCOMPARE(reader.shell.informed,
+                 QStringList{"A beillesztett szöveg túl hosszú (" + length
+                             + " karakter). A keresendő kifejezés legfeljebb 1\u00a0000\u00a0000 "
+                               "karakter lehet, ezért a szöveg nem került a mezőbe."});
+    }
 }
 
 void TestSearch::failingStatementIsReportedOnce()

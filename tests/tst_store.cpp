@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "store/Connection.h"
 #include "store/LongLike.h"
+#include "store/LastResort.h"
 #include "store/Query.h"
 #include "store/WorkingCopy.h"
 
@@ -14,6 +15,14 @@
 #include <QTest>
 
 #ifdef Q_OS_UNIX
+#include "OutsideEnd.h"
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -72,6 +81,9 @@ private slots:
     void workingCopyInAFolderThatTakesNoNewFile();
     void workingCopyLeftIsReported();
     void workingCopyGoesInTheLastResort();
+#ifdef Q_OS_UNIX
+    void aCrashWhileWritingLeavesNothing();
+#endif
     void connectionRunsItsPragmas();
     void connectionClosesItsQueriesFirst();
     void openFailureLeavesQueryClosed();
@@ -296,12 +308,16 @@ void TestStore::workingCopyLeftIsReported()
         const Unprivileged nobody;
         copy.write(builtImage());
     }
-    QVERIFY(QFile::setPermissions(folder.path(), open));
-    {
-        const Unprivileged nobody;
-        QVERIFY(!copy.remove());
+    // Read-only, the folder still shows the copy; closed, it shows nothing at all, and a copy
+    // that cannot be seen is not a copy gone.
+    for (const QFile::Permissions now : {QFile::Permissions(open), QFile::Permissions()}) {
+        QVERIFY(QFile::setPermissions(folder.path(), now));
+        {
+            const Unprivileged nobody;
+            QVERIFY(!copy.remove());
+        }
+        QVERIFY(copy.exists());
     }
-    QVERIFY(copy.exists());
     QVERIFY(QFile::setPermissions(folder.path(), open | QFile::WriteOwner));
 #endif
     QVERIFY(copy.remove());
@@ -315,7 +331,7 @@ void TestStore::workingCopyGoesInTheLastResort()
         const store::WorkingCopy copy(folder.path());
         copy.write(builtImage());
     } // the copy outlives the objects, as in a signal handler at any moment
-    store::WorkingCopy::removeLastResort();
+    store::LastResort::removeAll();
     QVERIFY(QDir(folder.path()).isEmpty());
 
     // Removed at exit already: the last resort leaves a new file of that name alone.
@@ -325,9 +341,46 @@ void TestStore::workingCopyGoesInTheLastResort()
     QFile somebodys(folder.file("Pelmaro.db"));
     QVERIFY(somebodys.open(QIODevice::WriteOnly));
     somebodys.close();
-    store::WorkingCopy::removeLastResort();
+    store::LastResort::removeAll();
     QVERIFY(somebodys.exists());
 }
+
+#ifdef Q_OS_UNIX
+// A fault (an abort) while the image is being written, before its temporary file has been renamed into
+// place: the last resort removes the temporary file as well.
+void TestStore::aCrashWhileWritingLeavesNothing()
+{
+    ScratchFolder folder;
+    ScratchFolder elsewhere;
+    // An image that comes through a pipe and stops half-way, as long as the test wishes.
+    const QByteArray image = QFile::encodeName(elsewhere.file("image"));
+    QVERIFY(::mkfifo(image.constData(), 0600) == 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGABRT, SIG_DFL); // as the program finds it: Qt Test's handler is not there
+        OutsideEnd::prepare(&store::LastResort::removeAll);
+        try {
+            store::WorkingCopy(folder.path()).write(QFile::decodeName(image));
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    QVERIFY(child > 0);
+    const int pipe = ::open(image.constData(), O_WRONLY);
+    QVERIFY(pipe >= 0);
+    QCOMPARE(::write(pipe, "SQLite format 3", 16), 16);
+    QTRY_COMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+    ::kill(child, SIGABRT);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    ::close(pipe);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGABRT);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+#endif
 
 void TestStore::connectionRunsItsPragmas()
 {

@@ -47,17 +47,13 @@ public:
     // Opens the copy in its folder, whatever has become of the folder's name. Throws Error.
     Database open(Database::OpenMode mode) const;
 
-    // Deletes the file if there is one. False when a file is still there afterwards.
+    // Deletes the file if there is one. False when a file is still there afterwards, or may be:
+    // a folder that cannot be read says nothing of what it holds.
     bool remove() const noexcept;
 
-    // For an end that cannot wait (a signal handler, a failure Qt cannot go on after): removes
-    // the copy this process wrote last and not yet removed, and a temporary file being
-    // written, with async-signal-safe calls only. On Windows a copy that SQLite holds open
-    // stays: it is not opened for others to remove.
-    static void removeLastResort() noexcept;
-
 private:
-    void writeInPlace(QFile &image) const;
+    // Where the folder takes no new file (`error` says why): each system's own answer.
+    void writeInPlace(QFile &image, int error) const;
 
     Folder m_folder;
 };

@@ -15,8 +15,8 @@ from program import MAIN_TITLE, _atspi, children, focused, role, showing, text_o
 
 TOO_FEW_FILES = ("A program legfeljebb {} fájlt nyithat meg egyszerre, de legalább 64 kellene "
                  "neki, ezért nem indul el.")
-NO_THREAD = ("Nincs elég memória a program futásához (nem indítható új szál), ezért a program "
-             "leáll.")
+TOO_LITTLE_MEMORY = ("A program legfeljebb {} MB memóriát foglalhat le, de legalább 512 MB "
+                     "kellene neki, ezért nem indul el.")
 FAULT = "A program súlyos hiba miatt leáll."
 QUESTION = "Biztosan be kívánja fejezni a program használatát ?"
 SANITIZED = bool(os.environ.get("PELMARO_SANITIZER_LOGS"))
@@ -44,6 +44,19 @@ def main_window_shown(program):
     return False
 
 
+def assert_refused(program, text, message_box):
+    """The program did not start: it said why on standard error and, where it could, in a
+    message, and wrote nothing."""
+    if message_box:
+        _, labels, buttons, box = program.message_box()
+        assert (labels, buttons) == ([text], ["OK"])
+        assert os.listdir(program.cwd) == []
+        program.answer(box, "OK")
+    assert program.wait_exit() == 1
+    assert text in logged(program)
+    assert os.listdir(program.cwd) == []
+
+
 def exit_with_yes(program):
     program.close_window(MAIN_TITLE)
     _, labels, _, box = program.message_box()
@@ -55,15 +68,7 @@ def exit_with_yes(program):
 @pytest.mark.parametrize("files, message_box", [(8, False), (12, False), (16, True), (32, True)])
 def test_too_few_files_end_before_anything_is_written(launch, files, message_box):
     program = launch(preexec=limited(resource.RLIMIT_NOFILE, files))
-    text = TOO_FEW_FILES.format(files)
-    if message_box:
-        _, labels, buttons, box = program.message_box()
-        assert (labels, buttons) == ([text], ["OK"])
-        assert os.listdir(program.cwd) == []
-        program.answer(box, "OK")
-    assert program.wait_exit() == 1
-    assert text in logged(program)
-    assert os.listdir(program.cwd) == []
+    assert_refused(program, TOO_FEW_FILES.format(files), message_box)
 
 
 def test_a_soft_file_limit_is_raised_to_the_hard_one(launch):
@@ -80,32 +85,24 @@ def test_a_soft_file_limit_is_raised_to_the_hard_one(launch):
     assert os.listdir(program.cwd) == []
 
 
-# ulimit -v in KiB. Where a thread cannot be had the program ends at once and says why; where
-# GLib's allocator gives up it aborts, and where a library does not check an allocation it
-# faults, and the program says so as it ends; with enough it runs.
-# Which limit does which depends on the desktop around it, so any of these ends is right, but
-# nothing is ever left and nothing hangs. AddressSanitizer reserves terabytes of
-# address space for itself and cannot start under any such limit.
+# ulimit -v in KiB. Below 512 MiB the program does not start and writes nothing: below that,
+# which allocation fails first inside Qt or GLib varies with the machine, and one of them left it
+# waiting for ever. It says why on standard error and, from 256 MiB up, in a message. From
+# 512 MiB up it runs. AddressSanitizer reserves terabytes of address space for itself and cannot
+# start under any such limit.
 @pytest.mark.skipif(SANITIZED, reason="AddressSanitizer cannot run under an address-space limit")
-@pytest.mark.parametrize("kib", [100_000, 150_000, 200_000, 250_000, 256_000, 300_000, 400_000,
-                                 700_000])
-def test_little_address_space_ends_with_a_reason_or_runs(launch, kib):
+@pytest.mark.parametrize("kib, end", [(100_000, "told"), (200_000, "told"),
+                                      (262_144, "message"), (400_000, "message"),
+                                      (524_287, "message"), (524_288, "runs"), (700_000, "runs")])
+def test_little_address_space_is_refused_with_a_reason(launch, kib, end):
     program = launch(preexec=limited(resource.RLIMIT_AS, kib * 1024))
-    shown = poll(lambda: "ended" if not program.running()
-                 else "shown" if main_window_shown(program) else None,
-                 "the program to end or show its window", timeout=30)
-    if shown == "shown":
-        try:
-            exit_with_yes(program)
-        except AssertionError:
-            # It ran out while answering: that end must be as tidy as any other.
-            assert not program.running()
-    status = program.wait_exit()
-    reasons = {1: NO_THREAD, -signal.SIGABRT: FAULT, -signal.SIGSEGV: FAULT}
-    if status != 0:
-        assert status in reasons and reasons[status] in logged(program), \
-            (status, logged(program)[-2000:])
-    assert os.listdir(program.cwd) == []
+    if end == "runs":
+        program.main_window()
+        exit_with_yes(program)
+        assert program.wait_exit() == 0
+        assert os.listdir(program.cwd) == []
+    else:
+        assert_refused(program, TOO_LITTLE_MEMORY.format(kib // 1024), end == "message")
 
 
 def test_a_closed_log_pipe_does_not_end_the_program(launch, poems):
@@ -148,6 +145,24 @@ def test_every_terminating_signal_ends_the_program_and_leaves_nothing(launch, si
     assert os.listdir(program.cwd) == ["Pelmaro.db"]
     os.kill(program.pid, sig)
     assert program.wait_exit() == -sig
+    assert os.listdir(program.cwd) == []
+
+
+# Started with the hang-up and interrupt signals ignored, as nohup and a shell's background job
+# start a program: they stay ignored, and the program goes on.
+def test_signals_ignored_by_the_starter_stay_ignored(launch):
+    def ignore():
+        signal.signal(signal.SIGHUP, signal.SIG_IGN)
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+    program = launch(preexec=ignore)
+    program.main_window()
+    os.kill(program.pid, signal.SIGHUP)
+    os.kill(program.pid, signal.SIGINT)
+    program.search("Duna")  # the program still answers
+    poll(lambda: program.current_page() == "Lexikon", "the search to end on the list")
+    exit_with_yes(program)
+    assert program.wait_exit() == 0
     assert os.listdir(program.cwd) == []
 
 

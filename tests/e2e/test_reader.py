@@ -110,3 +110,14 @@ def test_navigator_hints_reach_the_main_status_bar(reader):
              f"the hint of {name!r} in the main window's panel 0")
     reader.close_window(DETAIL_TITLE)
     poll(reader.detail_closed, "the detail window to close")
+
+
+# What a screen reader is told beyond Qt's own rests on how Qt works inside (its bridge to the
+# accessibility bus among them); where Qt is not as expected, the program says so on standard
+# error as it starts and switches pages, and says nothing otherwise.
+def test_qt_is_as_the_screen_reader_support_expects(reader):
+    reader.show_page("Keresés")
+    reader.show_page("Lexikon")
+    reader.search_box()  # the program has answered since
+    with open(reader.log_path, encoding="utf-8", errors="replace") as log:
+        assert "Figyelmeztetés" not in log.read()

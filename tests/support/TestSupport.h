@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Product.h"
+#include "Run.h"
 #include "Shell.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -120,6 +121,7 @@ public:
 
     FakeShell shell;
     ScratchFolder folder;
+    Run run;
     std::unique_ptr<TForm1> form;
     TForm2 *detail;
 };

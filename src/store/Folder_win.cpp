@@ -1,0 +1,242 @@
+#include "Folder.h"
+#include "NtFolder_win.h"
+
+#include <QDir>
+
+#include <winternl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <io.h>
+
+namespace store {
+
+// The folder is held by a directory handle that lets others rename it, and every file in it is
+// opened relative to that handle (NtCreateFile with the handle as the root directory), as
+// openat() does on Linux: so the run goes on in the folder wherever it has gone, and neither its
+// name nor its depth matters. Only pathOf() spells out a path, for SQLite and Qt.
+struct Folder::Handle
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    ~Handle()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+};
+
+namespace {
+
+const wchar_t *wide(const QString &text)
+{
+    return reinterpret_cast<const wchar_t *>(text.utf16());
+}
+
+// Sets errno for a failed NT call: EEXIST, ENOENT or (for anything else) EACCES.
+void setErrno(NTSTATUS status)
+{
+    switch (RtlNtStatusToDosError(status)) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        errno = EEXIST;
+        break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        errno = ENOENT;
+        break;
+    default:
+        errno = EACCES;
+    }
+}
+
+// Opens or creates the file `name` (`length` characters) in the folder `folder`;
+// INVALID_HANDLE_VALUE and errno on failure. Allocates nothing. `options` are NtCreateFile's:
+// FILE_OPEN_REPARSE_POINT takes a link itself, never its target.
+HANDLE openIn(HANDLE folder, const wchar_t *name, std::size_t length, ACCESS_MASK access,
+              ULONG share, ULONG disposition, ULONG options)
+{
+    UNICODE_STRING relative;
+    relative.Buffer = const_cast<PWSTR>(name);
+    relative.Length = relative.MaximumLength = USHORT(length * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &relative, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const NTSTATUS status = NtCreateFile(
+            &file, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+            disposition, options | FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT,
+            nullptr, 0);
+    if (!NT_SUCCESS(status)) {
+        setErrno(status);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+HANDLE openIn(HANDLE folder, const QString &name, ACCESS_MASK access, ULONG share,
+              ULONG disposition, ULONG options)
+{
+    return openIn(folder, wide(name), std::size_t(name.size()), access, share, disposition,
+                  options);
+}
+
+constexpr ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+} // namespace
+
+bool nt::removeIn(HANDLE folder, const wchar_t *name, std::size_t length) noexcept
+{
+    HANDLE file = openIn(folder, name, length, DELETE, ShareAll, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    const bool removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                                    sizeof disposition);
+    CloseHandle(file);
+    return removed;
+}
+
+Folder::Folder(const QString &path)
+{
+    // In its long form, which has no length limit: \\?\C:\... or \\?\UNC\server\share\...
+    QString absolute = QDir::toNativeSeparators(QDir::cleanPath(QDir(path).absolutePath()));
+    if (!absolute.startsWith(QLatin1String("\\\\?\\"))) {
+        absolute = absolute.startsWith(QLatin1String("\\\\"))
+                ? QLatin1String("\\\\?\\UNC\\") + absolute.mid(2)
+                : QLatin1String("\\\\?\\") + absolute;
+    }
+    auto handle = std::make_shared<Handle>();
+    handle->handle = CreateFileW(wide(absolute), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                 ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                 nullptr);
+    m_handle = std::move(handle);
+}
+
+bool Folder::isOpen() const noexcept
+{
+    return m_handle->handle != INVALID_HANDLE_VALUE;
+}
+
+int Folder::createNew(const QString &name) const noexcept
+{
+    if (!isOpen()) {
+        errno = EACCES;
+        return -1;
+    }
+    HANDLE file = openIn(m_handle->handle, name, GENERIC_WRITE, 0, FILE_CREATE, 0);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0)
+        CloseHandle(file);
+    return fd;
+}
+
+Folder::Hold Folder::duplicate() const noexcept
+{
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!isOpen()
+        || !DuplicateHandle(GetCurrentProcess(), m_handle->handle, GetCurrentProcess(), &copy, 0,
+                            FALSE, DUPLICATE_SAME_ACCESS))
+        return NoHold;
+    return reinterpret_cast<Hold>(copy);
+}
+
+bool Folder::rename(const QString &from, const QString &to) const noexcept
+{
+    if (!isOpen())
+        return false;
+    HANDLE file = openIn(m_handle->handle, from, DELETE, ShareAll, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    // The new name is relative to the held folder too. NtSetInformationFile takes it as it is,
+    // where SetFileInformationByHandle may first make a path of it.
+    const qsizetype bytes = to.size() * qsizetype(sizeof(wchar_t));
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + size_t(bytes));
+    auto *info = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = m_handle->handle;
+    info->FileNameLength = DWORD(bytes);
+    std::memcpy(info->FileName, to.utf16(), size_t(bytes));
+    IO_STATUS_BLOCK io;
+    const NTSTATUS status = NtSetInformationFile(file, &io, info, ULONG(buffer.size()),
+                                                 FileRenameInformation);
+    CloseHandle(file);
+    if (!NT_SUCCESS(status))
+        setErrno(status);
+    return NT_SUCCESS(status);
+}
+
+Folder::Presence Folder::presence(const QString &name) const noexcept
+{
+    if (!isOpen())
+        return Presence::Unknown;
+    HANDLE file = openIn(m_handle->handle, name, FILE_READ_ATTRIBUTES, ShareAll, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT);
+    if (file == INVALID_HANDLE_VALUE) {
+        // Only "not found" is an answer; a file that cannot be opened even for its attributes
+        // may well be there.
+        return errno == ENOENT ? Presence::Absent : Presence::Unknown;
+    }
+    CloseHandle(file);
+    return Presence::Present;
+}
+
+bool Folder::remove(const QString &name) const noexcept
+{
+    return isOpen() && nt::removeIn(m_handle->handle, wide(name), std::size_t(name.size()));
+}
+
+QString Folder::pathOf(const QString &name) const
+{
+    if (!isOpen())
+        return {};
+    // Where the folder is now, as \\?\C:\... or \\?\UNC\server\share\...
+    std::wstring folder(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(m_handle->handle, folder.data(),
+                                                       DWORD(folder.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            folder.clear();
+            break;
+        }
+        if (length < folder.size()) {
+            folder.resize(length);
+            break;
+        }
+        folder.resize(length + 1);
+    }
+    QString path = QString::fromStdWString(folder);
+    if (path.isEmpty()) {
+        // Wine answers the call above only for paths shorter than MAX_PATH; its object name is
+        // the same path in the form \??\C:\...
+        std::vector<char> buffer(sizeof(OBJECT_NAME_INFORMATION) + 0x10000 * sizeof(wchar_t));
+        auto *info = reinterpret_cast<OBJECT_NAME_INFORMATION *>(buffer.data());
+        ULONG length = 0;
+        if (!NT_SUCCESS(NtQueryObject(m_handle->handle, ObjectNameInformation, info,
+                                      ULONG(buffer.size()), &length)))
+            return {};
+        path = QString::fromWCharArray(info->Name.Buffer, info->Name.Length / sizeof(wchar_t));
+        if (!path.startsWith(QLatin1String("\\??\\")))
+            return {};
+        path[1] = QLatin1Char('\\');
+    }
+    if (!path.endsWith(QLatin1Char('\\')))
+        path += QLatin1Char('\\');
+    return path + name;
+}
+
+// SQLite's own, in the form that takes the long paths that pathOf() gives.
+const char *Folder::sqliteVfs()
+{
+    return "win32-longpath";
+}
+
+} // namespace store

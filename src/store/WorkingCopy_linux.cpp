@@ -1,0 +1,177 @@
+#include "WorkingCopy.h"
+#include "LastResort.h"
+#include "WorkingCopy_p.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace store {
+
+namespace {
+
+constexpr qint64 Chunk = 8 << 20;
+
+// Reads up to `size` bytes of `fd` at `at`; fewer only at the end of the file, -1 on failure.
+qint64 readAt(int fd, char *into, qint64 size, off_t at)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t done = ::pread(fd, into + got, size_t(size - got), at + got);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return -1;
+        if (done == 0)
+            break;
+        got += done;
+    }
+    return got;
+}
+
+// Whether the file `fd` holds exactly the image's bytes.
+bool holdsImage(QFile &image, int fd)
+{
+    if (!image.seek(0))
+        return false;
+    QByteArray expected(Chunk, Qt::Uninitialized);
+    QByteArray found(Chunk, Qt::Uninitialized);
+    for (off_t at = 0;; at += Chunk) {
+        const qint64 want = image.read(expected.data(), Chunk);
+        if (want < 0 || readAt(fd, found.data(), want, at) != want
+            || std::memcmp(expected.constData(), found.constData(), size_t(want)) != 0)
+            return false;
+        if (want < Chunk) // and nothing after the image's end
+            return readAt(fd, found.data(), 1, at + want) == 0;
+    }
+}
+
+// One line of /proc/self/maps: "start-end perms offset major:minor inode   path".
+struct Mapping
+{
+    quintptr start = 0, end = 0;
+    bool writable = false;
+    quint64 offset = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray path;
+};
+
+bool parse(const QByteArray &line, Mapping &mapping)
+{
+    // Five fields, then the path as it stands: it may hold spaces of its own.
+    qsizetype at = 0;
+    QByteArray fields[5];
+    for (QByteArray &field : fields) {
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        const qsizetype end = line.indexOf(' ', at);
+        if (end < 0)
+            return false;
+        field = line.mid(at, end - at);
+        at = end;
+    }
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    mapping.path = line.mid(at);
+    const QList<QByteArray> range = fields[0].split('-');
+    const QList<QByteArray> device = fields[3].split(':');
+    if (range.size() != 2 || device.size() != 2 || !mapping.path.startsWith('/'))
+        return false;
+    mapping.start = range[0].toULongLong(nullptr, 16);
+    mapping.end = range[1].toULongLong(nullptr, 16);
+    mapping.writable = fields[1].contains('w');
+    mapping.offset = fields[2].toULongLong(nullptr, 16);
+    mapping.device = makedev(device[0].toUInt(nullptr, 16), device[1].toUInt(nullptr, 16));
+    mapping.inode = fields[4].toULongLong();
+    return true;
+}
+
+} // namespace
+
+qint64 detail::writeFile(int fd, const char *bytes, qint64 size) noexcept
+{
+    return ::write(fd, bytes, size_t(size));
+}
+
+bool detail::closeFile(int fd) noexcept
+{
+    return ::close(fd) == 0;
+}
+
+// A built-in image is part of the executable file: the kernel copies it from there to the
+// working copy directly, without faulting 200 MB of mapped pages into the process.
+bool detail::copyMappedFile(const uchar *bytes, qint64 size, int target)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const auto address = quintptr(bytes);
+    // Read whole: the file reports no size, so QFile thinks it is at its end from the start.
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        Mapping mapping;
+        if (!parse(line, mapping) || address < mapping.start
+            || address + quintptr(size) > mapping.end)
+            continue;
+        // Only a mapping that shows the file as it is: read-only, and still that very file.
+        if (mapping.writable)
+            return false;
+        const int source = ::open(mapping.path.constData(), O_RDONLY | O_CLOEXEC);
+        if (source < 0)
+            return false;
+        struct stat status;
+        if (fstat(source, &status) != 0 || status.st_ino != mapping.inode
+            || status.st_dev != mapping.device) {
+            ::close(source);
+            return false;
+        }
+        loff_t from = loff_t(mapping.offset + (address - mapping.start));
+        qint64 left = size;
+        while (left > 0) {
+            const ssize_t done = copy_file_range(source, &from, target, nullptr, size_t(left), 0);
+            if (done <= 0)
+                break;
+            left -= done;
+        }
+        ::close(source);
+        if (left == 0)
+            return true;
+        // The caller writes the whole image itself, from an empty file.
+        if (ftruncate(target, 0) != 0 || lseek(target, 0, SEEK_SET) != 0)
+            throw WriteError("cannot write the working copy");
+        return false;
+    }
+    return false;
+}
+
+// A folder that takes no new file may still hold a writable copy (a regular file, not a link):
+// the image is written into it and read back to check it.
+void WorkingCopy::writeInPlace(QFile &image, int error) const
+{
+    const int fd = m_folder.openExisting(QLatin1String(FileName));
+    if (fd < 0)
+        throw WriteError("cannot create a file in the working folder: "
+                         + std::string(std::strerror(error)));
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // From here on the file is ours: whatever it held is given up.
+    LastResort::registerCopy(true);
+    if (::ftruncate(fd, 0) != 0)
+        throw WriteError("cannot empty " + std::string(FileName) + ": " + std::strerror(errno));
+    detail::writeImage(image, fd, QLatin1String(FileName));
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        throw WriteError("cannot write " + std::string(FileName) + ": " + std::strerror(errno));
+    if (!holdsImage(image, fd))
+        throw WriteError(std::string(FileName) + " does not hold what was written into it");
+}
+
+} // namespace store
