@@ -207,9 +207,6 @@ void TestSearch::pasteOrDropAtTheLimit()
 {
     QFETCH(bool, drop);
     QFETCH(int, beyond);
-#ifdef PELMARO_SANITIZED
-    QSKIP("a million characters take the checked build minutes to lay out");
-#endif
     Reader reader;
     reader.start();
     SearchPage page(reader);
