@@ -10,8 +10,8 @@ class QWidget;
 // Where the program relies on how Qt works inside rather than on what it promises, all in one
 // place: each was written for Qt 6.4 and may need another look with another Qt. warnIfQtDiffers()
 // says so at start, and a part that finds Qt's inside changed says so on standard error where it
-// happens. The screen reader's part is Linux's (QtInternals_linux.cpp); on Windows it does
-// nothing (QtInternals_win.cpp).
+// happens. The AT-SPI part is Linux's (QtInternals_linux.cpp); on Windows it does nothing
+// (QtInternals_win.cpp).
 namespace QtInternals {
 
 constexpr int WrittenFor = QT_VERSION_CHECK(6, 4, 0);
@@ -32,7 +32,7 @@ void reportVisible(QWidget *widget);
 
 // An interface for the phrase box `box` that reports its text as one run of attributes: Qt 6.4
 // reports an empty run at every offset, and a screen reader that splits the line by those runs
-// drops its last character. Null where no such interface is needed.
+// drops its last character.
 QAccessibleInterface *wholeLineInterface(QLineEdit *box);
 
 } // namespace QtInternals

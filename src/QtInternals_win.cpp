@@ -1,15 +1,10 @@
 #include "QtInternals.h"
 
-// Windows' screen readers go through UI Automation, where Qt's own interfaces serve.
+// Windows' screen readers go through UI Automation, which has no such state to report.
 namespace QtInternals {
 
 void reportVisible(QWidget *)
 {
-}
-
-QAccessibleInterface *wholeLineInterface(QLineEdit *)
-{
-    return nullptr;
 }
 
 } // namespace QtInternals

@@ -15,9 +15,15 @@ WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wi
 TAHOMA = "/usr/share/wine/fonts/tahoma*.ttf"
 
 
+# The prefixes of this test run: Windows processes of other runs on the same machine (another
+# checkout's tests, a benchmark) are not this run's to wait for.
+OWN_PREFIXES = set()
+
+
 class Wine:
     def __init__(self, desktop, prefix):
         self.prefix = prefix
+        OWN_PREFIXES.add(os.path.realpath(prefix))
         self.env = dict(desktop.env, WINEPREFIX=prefix, WINEDEBUG="-all", WINEARCH="win64",
                         WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         self.user = None
@@ -64,7 +70,8 @@ class Wine:
 
 
 def processes(name):
-    """PIDs of the running Windows processes whose program is `name` (e.g. pelmaro.exe)."""
+    """PIDs of the running Windows processes of this run's prefixes whose program is `name`
+    (e.g. pelmaro.exe)."""
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -72,10 +79,16 @@ def processes(name):
         try:
             with open(f"/proc/{entry}/cmdline", "rb") as file:
                 argv = file.read().split(b"\0")
+            with open(f"/proc/{entry}/environ", "rb") as file:
+                environment = file.read().split(b"\0")
         except OSError:
             continue
-        if any(arg.decode(errors="replace").replace("\\", "/").lower().endswith("/" + name)
-               for arg in argv[:1]):
+        if not any(arg.decode(errors="replace").replace("\\", "/").lower().endswith("/" + name)
+                   for arg in argv[:1]):
+            continue
+        prefix = next((item[len(b"WINEPREFIX="):].decode(errors="replace")
+                       for item in environment if item.startswith(b"WINEPREFIX=")), None)
+        if prefix is not None and os.path.realpath(prefix) in OWN_PREFIXES:
             found.append(int(entry))
     return found
 
