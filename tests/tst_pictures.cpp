@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include <algorithm>
 
 namespace {
 
