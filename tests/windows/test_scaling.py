@@ -15,7 +15,7 @@ import pytest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 
 from desktop import poll  # noqa: E402
-from screen import Picture, find_picture, listed, steady_shot  # noqa: E402
+from screen import Picture, find_picture, keep_screenshot, listed, steady_shot  # noqa: E402
 from wine import tour  # noqa: E402
 
 DPIS = [96, 120, 144, 192]
@@ -51,13 +51,6 @@ def set_resolution(wine, dpi):
     wine.kill()  # the next program starts a fresh Wine that reads it
 
 
-def keep(desktop, shot_window, name):
-    folder = os.environ.get("PELMARO_SCREENSHOTS")
-    if folder:
-        os.makedirs(folder, exist_ok=True)
-        desktop.run("import", "-window", shot_window, os.path.join(folder, name), check=False)
-
-
 def run_at(wine, desktop, program, dpi):
     set_resolution(wine, dpi)
     folder = wine.unix_path(f"scaling-{dpi}")
@@ -67,7 +60,7 @@ def run_at(wine, desktop, program, dpi):
     def stop(name, shown):
         shots[name] = (listed(desktop, shown, POEMS, scale(dpi)) if name == "lexikon"
                        else (None, steady_shot(desktop.env, shown)))
-        keep(desktop, shown, f"wine-{dpi}dpi-{name}.png")
+        keep_screenshot(desktop, shown, f"wine-{dpi}dpi-{name}.png")
     tour(wine, desktop, program, folder, stop, poems=POEMS, scale=scale(dpi))
     poll(lambda: not os.path.exists(os.path.join(folder, "Pelmaro.db")), "the copy removed")
     shutil.rmtree(folder)
