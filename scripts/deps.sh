@@ -53,6 +53,10 @@ fi
 if [ "${1:-}" = windows ]; then
     packages+=(xvfb xauth)
 fi
+if [ "${1:-}" = pictures ]; then
+    # drawing the pictures from their vector sources (scripts/pictures.sh)
+    packages=(python3 librsvg2-bin imagemagick)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -76,7 +76,7 @@ TForm1::TForm1(Run &run, Shell &shell, const Product &product, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowIcon(QIcon(QStringLiteral(":/images/pelmaro.png")));
+    setWindowIcon(readerIcon());
 
     setUpStatusBar();
     m_announcer = new Announcer(ui->ClientArea);

@@ -7,10 +7,11 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(file bin/pelmaro share/applications/pelmaro.desktop
-             share/icons/hicolor/48x48/apps/pelmaro.png
-             share/icons/hicolor/128x128/apps/pelmaro.png
-             share/icons/hicolor/256x256/apps/pelmaro.png
+set(icons)
+foreach(size 16 24 32 48 64 128 256)
+    list(APPEND icons share/icons/hicolor/${size}x${size}/apps/pelmaro.png)
+endforeach()
+foreach(file bin/pelmaro share/applications/pelmaro.desktop ${icons}
              share/icons/hicolor/scalable/apps/pelmaro.svg
              share/man/man1/pelmaro.1 share/man/hu/man1/pelmaro.1 share/doc/pelmaro/LICENSE)
     if(NOT EXISTS ${PREFIX}/${file})

@@ -95,8 +95,9 @@ def _reap(pid):
 
 
 class Desktop:
-    def __init__(self, root):
+    def __init__(self, root, size="1280x1024"):
         self.root = root
+        self.size = size  # the screen's, in pixels
         self.env = None
         self._processes = []  # in start order
         self._bus = None
@@ -121,7 +122,7 @@ class Desktop:
 
         # Without -noreset the server resets when its last client leaves, and loses the keymap.
         read_end, write_end = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.size + "x24",
                      "-nolisten", "tcp", "-noreset"], env, write_end)
         env["DISPLAY"] = ":" + _read_line(read_end, 20, "Xvfb")
         # On the default us map xdotool drops or lower-cases accented capitals.

@@ -1,13 +1,8 @@
 """Pictures of the main window on each page and of the detail window, for a person to look at."""
 
-import os
 import subprocess
 
-from desktop import poll
-from program import DETAIL_TITLE, MAIN_TITLE, extents
-
-PAGES = [("Lexikon", "main-lexikon.png"), ("Keresés", "main-kereses.png"),
-         ("Bemutatkozás", "main-bemutatkozas.png")]
+import shots
 
 
 def size_of(path):
@@ -17,14 +12,8 @@ def size_of(path):
 
 
 def test_screenshots(reader, screenshots):
-    reader.activate()
-    for page, name in PAGES:
-        reader.show_page(page)
-        path = reader.screenshot(MAIN_TITLE, os.path.join(screenshots, name))
-        assert size_of(path) == extents(reader.main_window())[2:]
-
-    reader.show_page("Lexikon")
-    reader.double_click(reader.cell(3))
-    poll(lambda: reader.detail()[0] == reader.titles()[3], "the detail window")
-    path = reader.screenshot(DETAIL_TITLE, os.path.join(screenshots, "detail.png"))
-    assert size_of(path) == extents(reader.detail_window())[2:]
+    taken = shots.take(reader, screenshots)
+    assert sorted(taken) == ["detail.png", "main-bemutatkozas.png", "main-kereses.png",
+                             "main-lexikon.png"]
+    for path, window_size in taken.values():
+        assert size_of(path) == window_size, path

@@ -156,7 +156,7 @@ def test_package_metadata_lints_and_validates(built):
     newest = component.find("releases/release")
     assert newest.get("version") == ENV["PELMARO_VERSION"]
 
-    for size in (48, 128, 256):
+    for size in (16, 24, 32, 48, 64, 128, 256):
         png = os.path.join(share, "icons", "hicolor", f"{size}x{size}", "apps", "pelmaro.png")
         assert run("identify", "-format", "%w %h", png).stdout == f"{size} {size}"
     assert os.path.isfile(os.path.join(share, "icons", "hicolor", "scalable", "apps",

@@ -27,7 +27,8 @@ def installer():
 @pytest.fixture(scope="session")
 def desktop():
     root = tempfile.mkdtemp(prefix="pelmaro-wine-")
-    desk = Desktop(root)
+    # Room for the program's windows on a screen scaled to 200 % (test_scaling.py).
+    desk = Desktop(root, size="2560x1600")
     desk.start()
     yield desk
     desk.stop()

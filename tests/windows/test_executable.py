@@ -38,15 +38,39 @@ def test_a_windowed_program_with_no_console(program):
         pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"]
 
 
+# The sizes Windows asks for at 100 % to 200 % and beyond: title bar and task bar, Explorer's
+# views, the Start menu's large tiles (256 px).
+ICON_SIZES = [16, 20, 24, 32, 40, 48, 64, 256]
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def icon_image_size(image):
+    """Width and height of one image of an icon: a PNG (Windows' own 256 px ones) or a
+    bitmap whose header gives twice the height (the picture and its mask)."""
+    if image.startswith(PNG_SIGNATURE):
+        return struct.unpack_from(">II", image, 16)
+    header, width, height = struct.unpack_from("<Iii", image)
+    assert header == 40, header
+    return width, height // 2
+
+
 def test_the_readers_icon_in_every_size(program):
     with open(os.environ["PELMARO_ICON"], "rb") as file:
         icon = file.read()
     _, kind, count = struct.unpack_from("<HHH", icon)
-    assert kind == 1 and count >= 3
+    assert kind == 1
     images = []
     for index in range(count):
         size, offset = struct.unpack_from("<II", icon, 6 + 16 * index + 8)
         images.append(icon[offset:offset + size])
+    sizes = sorted(icon_image_size(image) for image in images)
+    assert sizes == [(size, size) for size in ICON_SIZES]
+    # Every image has colour and transparency of its own: 32 bits a pixel or a PNG with alpha.
+    for image in images:
+        if image.startswith(PNG_SIGNATURE):
+            assert image[25] == 6, "the 256 px PNG is not RGBA"
+        else:
+            assert struct.unpack_from("<H", image, 14)[0] == 32
     assert sorted(resources(program, RT_ICON)) == sorted(images)
 
 

@@ -18,12 +18,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 
 from desktop import poll  # noqa: E402
 from hits import SHIPPED  # noqa: E402
-from screen import marked_row, shoot, title_rows  # noqa: E402
-from wine import processes, wait_gone  # noqa: E402
+from screen import listed, marked_row, shoot  # noqa: E402
+from wine import (MAIN_TITLE, DETAIL_TITLE, end_by_igen, keys, no_window,  # noqa: E402
+                  window)
 
-MAIN_TITLE = "Pelmaro összes költeménye:"
-DETAIL_TITLE = " Találat:"
-QUESTION_TITLE = "Figyelem:"
 PRODUCT = "Pelmaro összes költeménye"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelmaro"
 POEMS = 22
@@ -38,61 +36,10 @@ def shortcut(wine):
                           "Start Menu", "Programs", PRODUCT + ".lnk")
 
 
-def window(desktop, title, timeout=30):
-    found = poll(lambda: desktop.run("xdotool", "search", "--onlyvisible", "--name",
-                                     "^" + title + "$", check=False).stdout.split(),
-                 f"the window {title!r}", timeout=timeout)
-    return found[0]
-
-
-def no_window(desktop, title, timeout=15):
-    poll(lambda: not desktop.run("xdotool", "search", "--onlyvisible", "--name",
-                                 "^" + title + "$", check=False).stdout.split(),
-         f"the window {title!r} to close", timeout=timeout)
-
-
-def keys(desktop, target, *names):
-    desktop.xdotool("windowactivate", "--sync", target)
-    for name in names:
-        desktop.xdotool("key", "--clearmodifiers", name)
-        time.sleep(0.3)
-
-
-def listed(desktop, main, count):
-    """Waits until the list shows `count` titles; returns the rows and the screenshot."""
-    seen = []
-
-    def rows():
-        shot = shoot(desktop.env, main)
-        found = title_rows(shot)
-        seen[:] = [len(found)]
-        return (found, shot) if len(found) == count else None
-    try:
-        return poll(rows, f"{count} titles in the list", timeout=15)
-    except AssertionError:
-        keep_screenshot(desktop, main, f"wine-list-{count}.png")
-        raise AssertionError(f"the list shows {seen} rows of titles, not {count}") from None
-
-
-def keep_screenshot(desktop, window, name):
-    """Keeps what the window shows in PELMARO_SCREENSHOTS, to look at after a failure."""
-    folder = os.environ.get("PELMARO_SCREENSHOTS")
-    if folder:
-        os.makedirs(folder, exist_ok=True)
-        desktop.run("import", "-window", window, os.path.join(folder, name), check=False)
-
-
 def copy_written(folder):
     """Waits until the working copy is in `folder`, where the program was started."""
     poll(lambda: os.path.exists(os.path.join(folder, "Pelmaro.db")),
          f"the working copy in {folder}")
-
-
-def end_by_igen(desktop, main):
-    """Closes the main window and answers the question "Igen"; waits until the program ends."""
-    keys(desktop, main, "alt+F4")
-    keys(desktop, window(desktop, QUESTION_TITLE), "i")
-    wait_gone("pelmaro.exe")
 
 
 def start(wine, desktop):
@@ -156,14 +103,14 @@ def test_reads_searches_and_steps(wine, desktop):
 
 
 def test_igen_ends_the_run_and_removes_the_copy(wine, desktop):
-    end_by_igen(desktop, window(desktop, MAIN_TITLE))
+    end_by_igen(wine, desktop, window(desktop, MAIN_TITLE))
     assert not os.path.exists(os.path.join(wine.documents(), "Pelmaro.db"))
 
 
 def test_end_of_session_removes_the_copy(wine, desktop):
     start(wine, desktop)
     wine.run("wineboot", "--end-session", "--force", timeout=120)
-    wait_gone("pelmaro.exe")
+    wine.wait_gone("pelmaro.exe")
     assert not os.path.exists(os.path.join(wine.documents(), "Pelmaro.db"))
     wine.wait()
 
@@ -182,9 +129,9 @@ def test_ctrl_c_in_its_console_removes_the_copy(wine, desktop):
     wine.start(wine.windows_path(console), cwd=documents)
     window(desktop, MAIN_TITLE)
     copy_written(documents)
-    for pid in processes("pelmaro-console.exe"):
+    for pid in wine.processes("pelmaro-console.exe"):
         os.kill(pid, signal.SIGINT)
-    wait_gone("pelmaro-console.exe")
+    wine.wait_gone("pelmaro-console.exe")
     os.remove(console)
     assert not os.path.exists(os.path.join(documents, "Pelmaro.db"))
     wine.wait()
@@ -200,7 +147,7 @@ def test_runs_in_a_folder_named_beyond_latin1(wine, desktop):
     copy_written(folder)
     desktop.xdotool("windowactivate", "--sync", main)
     listed(desktop, main, POEMS)
-    end_by_igen(desktop, main)
+    end_by_igen(wine, desktop, main)
     assert os.listdir(folder) == []
     os.rmdir(folder)
     wine.wait()
