@@ -1,5 +1,6 @@
 #include "SessionEnd.h"
 #include "ResourceLimits.h"
+#include "RunningMark.h"
 #include "Shell.h"
 #include "TerminationSignals.h"
 #include "Unit1.h"
@@ -75,6 +76,7 @@ int main(int argc, char *argv[])
         return refuseToStart(argc, argv, tooFew, openFiles);
 
     QApplication application(argc, argv);
+    RunningMark::hold();
     QApplication::setApplicationName(QStringLiteral("pelmaro"));
     // The desktop entry it is installed with, so that a desktop shows its name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelmaro"));
