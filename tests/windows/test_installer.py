@@ -19,7 +19,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 from desktop import poll  # noqa: E402
 from hits import SHIPPED  # noqa: E402
 from screen import marked_row, shoot, title_rows  # noqa: E402
-from wine import processes, wait_gone  # noqa: E402
 
 MAIN_TITLE = "Pelmaro összes költeménye:"
 DETAIL_TITLE = " Találat:"
@@ -88,11 +87,11 @@ def copy_written(folder):
          f"the working copy in {folder}")
 
 
-def end_by_igen(desktop, main):
+def end_by_igen(wine, desktop, main):
     """Closes the main window and answers the question "Igen"; waits until the program ends."""
     keys(desktop, main, "alt+F4")
     keys(desktop, window(desktop, QUESTION_TITLE), "i")
-    wait_gone("pelmaro.exe")
+    wine.wait_gone("pelmaro.exe")
 
 
 def start(wine, desktop):
@@ -156,14 +155,14 @@ def test_reads_searches_and_steps(wine, desktop):
 
 
 def test_igen_ends_the_run_and_removes_the_copy(wine, desktop):
-    end_by_igen(desktop, window(desktop, MAIN_TITLE))
+    end_by_igen(wine, desktop, window(desktop, MAIN_TITLE))
     assert not os.path.exists(os.path.join(wine.documents(), "Pelmaro.db"))
 
 
 def test_end_of_session_removes_the_copy(wine, desktop):
     start(wine, desktop)
     wine.run("wineboot", "--end-session", "--force", timeout=120)
-    wait_gone("pelmaro.exe")
+    wine.wait_gone("pelmaro.exe")
     assert not os.path.exists(os.path.join(wine.documents(), "Pelmaro.db"))
     wine.wait()
 
@@ -182,9 +181,9 @@ def test_ctrl_c_in_its_console_removes_the_copy(wine, desktop):
     wine.start(wine.windows_path(console), cwd=documents)
     window(desktop, MAIN_TITLE)
     copy_written(documents)
-    for pid in processes("pelmaro-console.exe"):
+    for pid in wine.processes("pelmaro-console.exe"):
         os.kill(pid, signal.SIGINT)
-    wait_gone("pelmaro-console.exe")
+    wine.wait_gone("pelmaro-console.exe")
     os.remove(console)
     assert not os.path.exists(os.path.join(documents, "Pelmaro.db"))
     wine.wait()
@@ -200,7 +199,7 @@ def test_runs_in_a_folder_named_beyond_latin1(wine, desktop):
     copy_written(folder)
     desktop.xdotool("windowactivate", "--sync", main)
     listed(desktop, main, POEMS)
-    end_by_igen(desktop, main)
+    end_by_igen(wine, desktop, main)
     assert os.listdir(folder) == []
     os.rmdir(folder)
     wine.wait()

@@ -26,10 +26,18 @@ class Wine:
         subprocess.run([WINE, "wineboot", "-i"], env=self.env, check=True, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wait()
+        # Debian's Wine makes a prefix that says it is Windows 7; Qt 6, and so the installer,
+        # ask for Windows 10 or later.
+        self.set_windows_version("win10")
         for font in glob.glob(TAHOMA):
             shutil.copy(font, self.unix_path("windows", "Fonts"))
         users = os.path.join(self.prefix, "drive_c", "users")
         self.user = next(name for name in sorted(os.listdir(users)) if name != "Public")
+
+    def set_windows_version(self, version):
+        """The version of Windows the prefix tells its programs: win81, win10, ..."""
+        subprocess.run([WINE, "winecfg", "-v", version], env=self.env, check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def run(self, *argv, timeout=120):
         return subprocess.run([WINE, *argv], env=self.env, timeout=timeout,
@@ -43,6 +51,13 @@ class Wine:
     def wait(self):
         """Until every Windows process of the prefix has ended."""
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+
+    def processes(self, name):
+        """PIDs of this prefix's running Windows processes whose program is `name`."""
+        return processes(name, self.prefix)
+
+    def wait_gone(self, name, timeout=30):
+        poll(lambda: not self.processes(name), f"{name} to end", timeout=timeout)
 
     def kill(self):
         subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
@@ -63,8 +78,10 @@ class Wine:
         return os.path.realpath(self.unix_path("users", self.user, "Documents"))
 
 
-def processes(name):
-    """PIDs of the running Windows processes whose program is `name` (e.g. pelmaro.exe)."""
+def processes(name, prefix):
+    """PIDs of the running Windows processes of the Wine prefix whose program is `name` (e.g.
+    pelmaro.exe). Other runs on the machine have processes of the same name in prefixes of
+    their own."""
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -72,13 +89,13 @@ def processes(name):
         try:
             with open(f"/proc/{entry}/cmdline", "rb") as file:
                 argv = file.read().split(b"\0")
+            if not any(arg.decode(errors="replace").replace("\\", "/").lower().endswith("/" + name)
+                       for arg in argv[:1]):
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as file:
+                environment = file.read().split(b"\0")
         except OSError:
             continue
-        if any(arg.decode(errors="replace").replace("\\", "/").lower().endswith("/" + name)
-               for arg in argv[:1]):
+        if b"WINEPREFIX=" + os.fsencode(prefix) in environment:
             found.append(int(entry))
     return found
-
-
-def wait_gone(name, timeout=30):
-    poll(lambda: not processes(name), f"{name} to end", timeout=timeout)
