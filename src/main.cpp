@@ -2,6 +2,7 @@
 #include "QtInternals.h"
 #include "ResourceLimits.h"
 #include "Run.h"
+#include "RunningMark.h"
 #include "Shell.h"
 #include "Unit1.h"
 #include "store/LastResort.h"
@@ -82,6 +83,7 @@ int main(int argc, char *argv[])
 
     QApplication application(argc, argv);
     QtInternals::warnIfQtDiffers();
+    RunningMark::hold();
     QApplication::setApplicationName(QStringLiteral("pelmaro"));
     // The desktop entry it is installed with, so that a desktop shows its name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelmaro"));

@@ -1,7 +1,9 @@
 """The Windows program's executable as Windows reads it: a windowed program, with the reader's
 icon, a manifest that asks for what the program needs, and a version resource from the build's
-settings. CTest names the executable and those settings in the environment."""
+settings; and the installer's manifest and texts. CTest names the executable, the installer and
+those settings in the environment."""
 
+import lzma
 import os
 import struct
 import xml.etree.ElementTree as ElementTree
@@ -14,12 +16,37 @@ ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
 SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+SETTINGS_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
 WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 
 
 @pytest.fixture(scope="module")
 def program():
     return pefile.PE(os.environ["PELMARO_PROGRAM"])
+
+
+@pytest.fixture(scope="module")
+def installer():
+    return pefile.PE(os.environ["PELMARO_INSTALLER"])
+
+
+def installer_texts(path):
+    """The strings of an NSIS installer (its header, which holds every text it can show), as
+    one text. The header leads the solid LZMA stream that follows the installer's first header,
+    itself led by its length."""
+    with open(path, "rb") as file:
+        data = file.read()
+    first = data.find(b"\xef\xbe\xad\xdeNullsoftInst") - 4
+    assert first >= 0
+    header_length = struct.unpack_from("<I", data, first + 20)[0]
+    stream = data[first + 28:]
+    properties = stream[0]
+    decoder = lzma.LZMADecompressor(lzma.FORMAT_RAW, filters=[{
+        "id": lzma.FILTER_LZMA1, "dict_size": struct.unpack_from("<I", stream, 1)[0],
+        "lc": properties % 9, "lp": properties // 9 % 5, "pb": properties // 45}])
+    header = decoder.decompress(stream[5:], max_length=4 + header_length)
+    assert struct.unpack_from("<I", header)[0] == header_length
+    return header[4:].decode("utf-16-le", errors="replace")
 
 
 def resources(program, kind):
@@ -107,3 +134,21 @@ def test_the_version_resource_from_the_settings(program):
         "InternalName": "pelmaro", "LegalCopyright": "© " + maker,
         "OriginalFilename": "pelmaro.exe", "ProductName": product, "ProductVersion": version,
     }
+
+
+def test_the_installers_manifest(installer):
+    """Sharp on a scaled screen, as the program is, and for the systems the program runs on."""
+    [manifest] = resources(installer, RT_MANIFEST)
+    root = ElementTree.fromstring(manifest)
+    systems = [system.get("Id") for system in root.iter(f"{COMPATIBILITY}supportedOS")]
+    assert systems == [WINDOWS_10_AND_11]
+    aware = root.find(f"{ASM_V3}application/{ASM_V3}windowsSettings/{SETTINGS_2005}dpiAware")
+    assert aware is not None and aware.text == "true"
+
+
+def test_the_installer_speaks_of_the_product_not_of_nsis():
+    texts = installer_texts(os.environ["PELMARO_INSTALLER"])
+    assert "Nullsoft Install System" not in texts
+    assert f"{os.environ['PELMARO_PRODUCT_NAME']} {os.environ['PELMARO_VERSION']}" in texts
+    # The message of a running reader, as a check that the texts were read at all.
+    assert "most fut" in texts

@@ -7,6 +7,7 @@ this order and build on each other."""
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import time
@@ -34,6 +35,45 @@ def install_dir(wine):
 def shortcut(wine):
     return wine.unix_path("users", wine.user, "AppData", "Roaming", "Microsoft", "Windows",
                           "Start Menu", "Programs", PRODUCT + ".lnk")
+
+
+def shortcut_strings(path):
+    """The strings of a shell link (.lnk) that are there: description, relative_path,
+    working_dir, arguments, icon."""
+    with open(path, "rb") as file:
+        data = file.read()
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    at = 0x4C  # after the header: the target's ID list, the link info, then the strings
+    if flags & 0x1:
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    if flags & 0x2:
+        at += struct.unpack_from("<I", data, at)[0]
+    wide = flags & 0x80
+    found = {}
+    for bit, name in [(0x4, "description"), (0x8, "relative_path"), (0x10, "working_dir"),
+                      (0x20, "arguments"), (0x40, "icon")]:
+        if flags & bit:
+            count = struct.unpack_from("<H", data, at)[0]
+            size = 2 * count if wide else count
+            text = data[at + 2:at + 2 + size].decode("utf-16-le" if wide else "cp1252")
+            found[name] = text.rstrip("\0")
+            at += 2 + size
+    return found
+
+
+def registry_values(wine, key):
+    """The values of a registry key, each as its type and text in `reg query`'s output."""
+    values = {}
+    for line in wine.run("reg", "query", key).stdout.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[1].startswith("REG_"):
+            values[parts[0]] = (parts[1], parts[2])
+    return values
+
+
+def size_kb(folder):
+    return sum(os.path.getsize(os.path.join(root, name))
+               for root, _, names in os.walk(folder) for name in names) // 1024
 
 
 def copy_written(folder):
@@ -66,11 +106,16 @@ def test_installs_silently_for_the_user(wine, installer):
                  "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
                  "translations/qtbase_hu.qm", "uninstall.exe"]:
         assert os.path.isfile(os.path.join(folder, name)), name
-    assert os.path.isfile(shortcut(wine))
-    assert wine.registry_key_exists(UNINSTALL_KEY)
-    entry = wine.run("reg", "query", UNINSTALL_KEY).stdout
+    link = shortcut_strings(shortcut(wine))
+    assert link["description"] == "Pelmaro verseinek olvasása és keresése"
+    assert link["working_dir"] == wine.windows_path(wine.unix_path("users", wine.user,
+                                                                   "Documents"))
+    entry = registry_values(wine, UNINSTALL_KEY)
     for value in ["DisplayName", "UninstallString", "DisplayVersion", "Publisher"]:
         assert value in entry, entry
+    # The size shown under "Apps & features", in KB.
+    kind, size = entry["EstimatedSize"]
+    assert kind == "REG_DWORD" and int(size, 16) == size_kb(folder)
 
 
 def test_reads_searches_and_steps(wine, desktop):

@@ -32,10 +32,18 @@ class Wine:
         subprocess.run([WINE, "wineboot", "-i"], env=self.env, check=True, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wait()
+        # Debian's Wine makes a prefix that says it is Windows 7; Qt 6, and so the installer,
+        # ask for Windows 10 or later.
+        self.set_windows_version("win10")
         for font in glob.glob(TAHOMA):
             shutil.copy(font, self.unix_path("windows", "Fonts"))
         users = os.path.join(self.prefix, "drive_c", "users")
         self.user = next(name for name in sorted(os.listdir(users)) if name != "Public")
+
+    def set_windows_version(self, version):
+        """The version of Windows the prefix tells its programs: win81, win10, ..."""
+        subprocess.run([WINE, "winecfg", "-v", version], env=self.env, check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def run(self, *argv, timeout=120):
         return subprocess.run([WINE, *argv], env=self.env, timeout=timeout,

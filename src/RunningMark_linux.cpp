@@ -1,0 +1,5 @@
+#include "RunningMark.h"
+
+void RunningMark::hold()
+{
+}

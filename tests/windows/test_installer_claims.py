@@ -1,0 +1,230 @@
+"""The installer and its uninstaller do what they say, in a Wine prefix of their own: nothing on
+a Windows older than 10; the finish page starts the reader in the user's documents; while the
+reader runs nothing is replaced or removed, silently with a failure and interactively after a
+question to close it; an upgrade and a repair, once it has ended; and a file in use that could
+not be written or removed makes a failure that keeps the uninstaller. The tests run in this
+order and build on each other."""
+
+import contextlib
+import os
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+
+from desktop import poll  # noqa: E402
+from screen import dark, shoot  # noqa: E402
+from test_installer import (MAIN_TITLE, PRODUCT, UNINSTALL_KEY, copy_written,  # noqa: E402
+                            end_by_igen, install_dir, keys, registry_values, shortcut, window)
+from wine import WINE  # noqa: E402
+
+SETUP_TITLE = PRODUCT + " Telepítő"
+UNINSTALL_TITLE = PRODUCT + " Eltávolító"
+VERSION = os.environ.get("PELMARO_VERSION", "")
+OLDER_VERSION = os.environ.get("PELMARO_OLDER_VERSION", "")
+# What the tests write into the installed licence, to tell whether an installer replaced it.
+STALE = "régi változat\n"
+
+
+@pytest.fixture(scope="module")
+def older_installer():
+    path = os.environ.get("PELMARO_OLDER_INSTALLER", "")
+    assert os.path.isfile(path), f"no installer of the version before at {path!r}"
+    return path
+
+
+def titled(desktop, title):
+    """The visible windows of that title (an installer's page and its message boxes)."""
+    return desktop.run("xdotool", "search", "--onlyvisible", "--name", f"^{title} ?$",
+                       check=False).stdout.split()
+
+
+def finish_page(shot):
+    """The finish page is the one with the wizard's dark blue picture down its left side; no
+    other page has any dark blue there."""
+    strip = [shot.rgb(x, y) for y in range(20, 300, 4) for x in range(0, 150, 4)]
+    navy = [pixel for pixel in strip if pixel[2] > 100 and max(pixel[:2]) < 40]
+    return len(navy) > 0.3 * len(strip)
+
+
+def page_shown(shot):
+    """The window's page is there, with its text: the window is shown before its page is made
+    and takes no key until then. The body between the header and the buttons is otherwise bare."""
+    return sum(1 for y in range(70, 300, 2) for x in range(0, shot.width, 2)
+               if dark(shot.rgb(x, y))) > 50
+
+
+def run_interactively(wine, desktop, argv, title):
+    """Starts an installer (or an uninstaller) and waits for its first page; returns the process
+    and its window."""
+    process = wine.start(*argv)
+    page = poll(lambda: titled(desktop, title), f"the window {title!r}", timeout=30)[0]
+    poll(lambda: page_shown(shoot(desktop.env, page)), f"the first page of {title!r}")
+    return process, page
+
+
+def message_box(desktop, title, page):
+    """The message box the (un)installer shows over its page."""
+    return poll(lambda: [found for found in titled(desktop, title) if found != page],
+                f"a message of {title!r}", timeout=30)[0]
+
+
+def give_up(desktop, title, page):
+    """Once the message is answered, the page says the job failed; its one button closes it."""
+    poll(lambda: titled(desktop, title) == [page], "the message to close")
+    keys(desktop, page, "Return")
+
+
+def uninstaller(wine, *options):
+    """The uninstaller run from a copy, as it runs itself, so that it can remove its own file;
+    _?= (the last option) tells it where the program is and makes it wait until it is done."""
+    runner = wine.unix_path("uninstall-runner.exe")
+    shutil.copy(os.path.join(install_dir(wine), "uninstall.exe"), runner)
+    return [wine.windows_path(runner), *options, "_?=" + wine.windows_path(install_dir(wine))]
+
+
+def licence(wine):
+    with open(os.path.join(install_dir(wine), "LICENSE.txt"), encoding="utf-8") as file:
+        return file.read()
+
+
+def make_licence_stale(wine):
+    with open(os.path.join(install_dir(wine), "LICENSE.txt"), "w", encoding="utf-8") as file:
+        file.write(STALE)
+
+
+def shipped_licence():
+    with open(os.path.join(os.environ["PELMARO_DEPLOY"], "LICENSE.txt"), encoding="utf-8") as file:
+        return file.read()
+
+
+def installed_files(wine):
+    folder = install_dir(wine)
+    return sorted(os.path.relpath(os.path.join(root, name), folder)
+                  for root, _, names in os.walk(folder) for name in names)
+
+
+def version(wine):
+    return registry_values(wine, UNINSTALL_KEY).get("DisplayVersion", (None, None))[1]
+
+
+@contextlib.contextmanager
+def held(wine, path):
+    """The file held open by a Windows program that lets nobody write or remove it."""
+    holder = subprocess.Popen([WINE, os.environ["PELMARO_HOLD_FILE"], wine.windows_path(path)],
+                              env=wine.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+    try:
+        assert holder.stdout.readline().strip() == "held"
+        yield
+    finally:
+        holder.stdin.close()
+        assert holder.wait(timeout=30) == 0
+
+
+def test_refuses_a_windows_older_than_10(wine, installer):
+    wine.set_windows_version("win81")
+    try:
+        result = wine.run(installer, "/S")
+    finally:
+        wine.set_windows_version("win10")
+    assert result.returncode != 0
+    assert not os.path.exists(install_dir(wine))
+    assert not os.path.exists(shortcut(wine))
+    assert not wine.registry_key_exists(UNINSTALL_KEY)
+
+
+def test_the_finish_page_starts_the_reader_in_documents(wine, desktop, older_installer):
+    process, page = run_interactively(wine, desktop, [older_installer], SETUP_TITLE)
+    keys(desktop, page, "Return")  # "Telepítés" on the folder page
+    poll(lambda: finish_page(shoot(desktop.env, page)), "the finish page", timeout=60)
+    keys(desktop, page, "Return")  # "Befejezés", with the reader's run ticked
+    assert process.wait(timeout=60) == 0
+    window(desktop, MAIN_TITLE)
+    copy_written(wine.documents())
+    assert not os.path.exists(os.path.join(install_dir(wine), "Pelmaro.db"))
+    assert version(wine) == OLDER_VERSION
+
+
+@pytest.mark.parametrize("which", ["upgrade", "repair"])
+def test_installs_nothing_while_the_reader_runs(wine, installer, older_installer, which):
+    assert wine.processes("pelmaro.exe")
+    make_licence_stale(wine)
+    files = installed_files(wine)
+    result = wine.run(installer if which == "upgrade" else older_installer, "/S")
+    assert result.returncode != 0
+    assert (licence(wine), installed_files(wine)) == (STALE, files)
+    assert version(wine) == OLDER_VERSION
+
+
+def test_removes_nothing_while_the_reader_runs(wine):
+    files = installed_files(wine)
+    result = wine.run(*uninstaller(wine, "/S"))
+    assert result.returncode != 0
+    assert installed_files(wine) == files
+    assert os.path.isfile(shortcut(wine))
+    assert wine.registry_key_exists(UNINSTALL_KEY)
+
+
+def test_an_uninstall_given_up_while_the_reader_runs_removes_nothing(wine, desktop):
+    files = installed_files(wine)
+    process, page = run_interactively(wine, desktop, uninstaller(wine), UNINSTALL_TITLE)
+    keys(desktop, page, "Return")  # "Eltávolítás" on the confirmation page
+    keys(desktop, message_box(desktop, UNINSTALL_TITLE, page), "Escape")
+    give_up(desktop, UNINSTALL_TITLE, page)
+    assert process.wait(timeout=60) != 0
+    assert installed_files(wine) == files
+    assert os.path.isfile(shortcut(wine))
+    assert wine.registry_key_exists(UNINSTALL_KEY)
+
+
+def test_an_upgrade_goes_on_once_the_reader_is_closed(wine, desktop, installer):
+    """Asked to close the reader, the user does, and tries again: the upgrade is made."""
+    make_licence_stale(wine)
+    process, page = run_interactively(wine, desktop, [installer], SETUP_TITLE)
+    keys(desktop, page, "Return")
+    box = message_box(desktop, SETUP_TITLE, page)
+    end_by_igen(wine, desktop, window(desktop, MAIN_TITLE))
+    keys(desktop, box, "Return")  # try again
+    poll(lambda: finish_page(shoot(desktop.env, page)), "the finish page", timeout=60)
+    keys(desktop, page, "Return")
+    assert process.wait(timeout=60) == 0
+    assert (version(wine), licence(wine)) == (VERSION, shipped_licence())
+    end_by_igen(wine, desktop, window(desktop, MAIN_TITLE))
+
+
+@pytest.mark.parametrize("which", ["downgrade", "upgrade", "repair"])
+def test_installs_over_an_installed_version(wine, installer, older_installer, which):
+    make_licence_stale(wine)
+    result = wine.run(older_installer if which == "downgrade" else installer, "/S")
+    assert result.returncode == 0, result.stderr
+    wine.wait()
+    assert version(wine) == (OLDER_VERSION if which == "downgrade" else VERSION)
+    assert licence(wine) == shipped_licence()
+
+
+def test_a_file_in_use_fails_the_install_and_keeps_the_uninstaller(wine, desktop, installer):
+    folder = install_dir(wine)
+    in_use = os.path.join(folder, "translations", "qtbase_hu.qm")
+    with held(wine, in_use):
+        assert wine.run(installer, "/S").returncode != 0
+        # Through the pages: asked to try again or give up, the user gives up.
+        process, page = run_interactively(wine, desktop, [installer], SETUP_TITLE)
+        keys(desktop, page, "Return")
+        keys(desktop, message_box(desktop, SETUP_TITLE, page), "Escape")
+        give_up(desktop, SETUP_TITLE, page)
+        assert process.wait(timeout=60) != 0
+        assert wine.run(*uninstaller(wine, "/S")).returncode != 0
+        assert os.path.isfile(in_use)
+        assert os.path.isfile(os.path.join(folder, "uninstall.exe"))
+        assert wine.registry_key_exists(UNINSTALL_KEY)
+        assert not os.path.exists(os.path.join(folder, "pelmaro.exe"))
+        assert not os.path.exists(shortcut(wine))
+    # Once the file is free, the kept uninstaller finishes the job.
+    result = wine.run(*uninstaller(wine, "/S"))
+    assert result.returncode == 0, result.stderr
+    assert not os.path.exists(folder)
+    assert not wine.registry_key_exists(UNINSTALL_KEY)
