@@ -261,6 +261,10 @@ void reportVisible(QWidget *widget)
 
 } // namespace
 
+#ifndef Q_OS_WIN
+void announceOnPlatform(QWidget *, const QString &) {}
+#endif
+
 void reportPagesVisibility(QTabWidget *pages)
 {
     QObject::connect(pages, &QTabWidget::currentChanged, pages, [pages] {
@@ -297,6 +301,7 @@ void Announcer::announce(const QString &text)
     hide();
     setText(text);
     show();
+    announceOnPlatform(this, text);
 }
 
 void Announcer::paintEvent(QPaintEvent *)
