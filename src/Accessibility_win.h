@@ -1,8 +1,9 @@
 #pragma once
 
 // The announcements on Windows: screen readers there (Narrator, NVDA) read a Qt program through
-// UI Automation, where an announcement is a notification event, which Qt 6.4 raises for no
-// widget of its own. The program raises it itself, on the element of the announcing window.
+// UI Automation, where an announcement is a notification event. Qt 6.4 raises none for a
+// notification shown (only, undocumented, for a value change that carries a string), so the
+// program raises it itself, on the element of the announcing window.
 
 #include <QString>
 
