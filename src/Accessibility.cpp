@@ -80,6 +80,7 @@ QAccessibleInterface *programInterfaces(const QString &, QObject *object)
 
 } // namespace
 
+
 void reportPagesVisibility(QTabWidget *pages)
 {
     QObject::connect(pages, &QTabWidget::currentChanged, pages, [pages] {
@@ -129,6 +130,7 @@ void Announcer::announce(const QString &text)
     hide();
     setText(text);
     show();
+    announceOnPlatform(this, text);
 }
 
 void Announcer::paintEvent(QPaintEvent *)

@@ -42,6 +42,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// The platform's own announcement, beside the notification an Announcer shows: on Windows a UI
+// Automation notification raised on `announcer`'s window; elsewhere nothing more is needed.
+void announceOnPlatform(QWidget *announcer, const QString &text);
+
 // The announcements, in the program's own words.
 // After a search or a reset: "5 találat", "Nincs találat".
 QString hitCountAnnouncement(int count);

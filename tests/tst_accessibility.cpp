@@ -245,6 +245,8 @@ void TestAccessibility::phraseBoxReadsTheWholeLine()
     QCOMPARE(text->textAtOffset(3, QAccessible::WordBoundary, &start, &end), QString());
     QCOMPARE(text->cursorPosition(), 3);
     QCOMPARE(edit->selectedText(), QString("víz"));
+    // UI Automation's Value pattern (Windows) reads the phrase as the value.
+    QCOMPARE(accessible(edit)->text(QAccessible::Value), QString("víz"));
 
     // Filled in by a test tool or a screen reader's own editing commands.
     accessible(edit)->editableTextInterface()->replaceText(0, 3, "Duna");
