@@ -22,7 +22,7 @@ import pytest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 
 from desktop import poll  # noqa: E402
-from wine import WINE, wait_gone  # noqa: E402
+from wine import WINE  # noqa: E402
 
 MAIN_TITLE = "Pelmaro összes költeménye:"
 DETAIL_TITLE = " Találat:"
@@ -112,7 +112,7 @@ def start(wine, desktop):
 def end(wine, desktop):
     keys(desktop, MAIN_TITLE, "alt+F4")
     keys(desktop, QUESTION_TITLE, "i")
-    wait_gone("pelmaro.exe")
+    wine.wait_gone("pelmaro.exe")
     wine.wait()
 
 
@@ -154,7 +154,7 @@ def test_the_exit_question_is_a_window_with_the_keyboard(wine, desktop, client):
                              "the question to have the keyboard")
     assert (question.control, question.name) == (WINDOW, QUESTION_TITLE)
     keys(desktop, QUESTION_TITLE, "i")
-    wait_gone("pelmaro.exe")
+    wine.wait_gone("pelmaro.exe")
     wine.wait()
 
 
