@@ -8,9 +8,12 @@ about (reader, minimal, reader, minimal, ...) after a warm-up, each in a fresh f
 is watched from outside as benchmarks/measure.py does on Linux: from launching the process to
 the end of the first burst of drawing into its mapped main window (X DAMAGE events, then 100 ms
 without drawing); the reader's working copy must exist by then. Peak memory is the VmHWM of the
-process that runs the .exe (Wine's preloader, as Linux sees it); what of it is OpenGL (Mesa's
-and Wine's libraries for it, and LLVM, which Mesa's software renderer uses) is the resident size
-of those libraries' mappings once the window is painted.
+process that runs the .exe (Wine's loader, as Linux sees it); what of it is OpenGL's (Wine's
+OpenGL and Direct3D, Mesa's libraries, and LLVM, which Mesa's software renderer compiles with)
+is the resident size of those libraries' mappings once the window is painted.
+
+With --before, the two programs of a second such folder (built before a change, say) are started
+in the same turns, so that both sides of the change meet the same load on the machine.
 """
 
 import argparse
@@ -31,7 +34,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "tests", "e2e"),
                 os.path.join(HERE, "..", "tests", "windows")]
 
-from measure import Launch, Samples, Xvfb, fmt  # noqa: E402
+from measure import Launch, Samples, Xvfb  # noqa: E402
+from measure import fmt as measure_fmt  # noqa: E402
 from screen import shoot, title_rows  # noqa: E402
 from wine import WINE, Wine  # noqa: E402
 
@@ -42,6 +46,10 @@ POEMS = 22
 GL_FILE = re.compile(r"/(opengl32\.(so|dll)|wined3d\.dll|libGL[A-Za-z_]*\.so[.\d]*|"
                      r"libglapi\.so[.\d]*|libgallium[^/]*|libvulkan[^/]*|libLLVM[^/]*)$|/dri/")
 LLVM_FILE = re.compile(r"/libLLVM[^/]*$")
+
+
+def fmt(value):
+    return "0" if value == 0 else measure_fmt(value)
 
 
 def resident_of(pid, pattern):
@@ -68,9 +76,12 @@ class WineLaunch(Launch):
         self.display.close()
 
 
-def start_once(server, wine, samples, name, exe, scratch, shot=None):
+def start_once(server, wine, samples, program, scratch, shot=None):
+    """Starts `program` (name, kind, .exe) in a fresh folder and adds its figures under its
+    name."""
+    name, kind, exe = program
     folder = tempfile.mkdtemp(dir=scratch)
-    copy = "Pelmaro.db" if name == "reader" else None
+    copy = "Pelmaro.db" if kind == "reader" else None
     try:
         launch = WineLaunch(server, [WINE, exe], folder, copy, env=wine.env)
         samples.add("start " + name, launch.painted)
@@ -80,7 +91,7 @@ def start_once(server, wine, samples, name, exe, scratch, shot=None):
             picture = shoot(wine.env, launch.window.id)
             subprocess.run(["import", "-window", str(launch.window.id), shot], check=False,
                            env=wine.env)
-            if name == "reader" and len(title_rows(picture)) != POEMS:
+            if kind == "reader" and len(title_rows(picture)) != POEMS:
                 launch.stop()
                 sys.exit("the reader's first burst of drawing ended before its %d titles were "
                          "drawn (the window as it was then: %s)" % (POEMS, shot))
@@ -94,7 +105,7 @@ def start_once(server, wine, samples, name, exe, scratch, shot=None):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def report(samples, pairs, wine_version):
+def report(samples, pairs, wine_version, suffixes):
     def m(key):
         return statistics.median(samples.values[key])
 
@@ -106,16 +117,20 @@ def report(samples, pairs, wine_version):
     emit("| Start-up under Wine | to a mapped window (ms) | to a painted window (ms), CPU |"
          " peak memory (MiB) | of it OpenGL's libraries (MiB), LLVM alone |")
     emit("|---|---|---|---|---|")
-    for name, label in (("minimal", "minimal Qt program, 22-row QTableView"),
-                        ("reader", "reader, 22 shipped poems")):
-        emit("| %s | %s | %s (%s) | %s | %s, %s |" % (
-            label, fmt(m("mapped " + name)), fmt(m("start " + name)),
-            fmt(m("start-cpu " + name)), fmt(m("memory " + name)), fmt(m("gl " + name)),
-            fmt(m("llvm " + name))))
-    emit("| reader / minimal | %.2f | %.2f (%.2f) | %.2f | |" % (
-        m("mapped reader") / m("mapped minimal"), m("start reader") / m("start minimal"),
-        m("start-cpu reader") / m("start-cpu minimal"),
-        m("memory reader") / m("memory minimal")))
+    for suffix in suffixes:
+        for kind, label in (("minimal", "minimal Qt program, 22-row QTableView"),
+                            ("reader", "reader, 22 shipped poems")):
+            name = kind + suffix
+            emit("| %s%s | %s | %s (%s) | %s | %s, %s |" % (
+                label, suffix, fmt(m("mapped " + name)), fmt(m("start " + name)),
+                fmt(m("start-cpu " + name)), fmt(m("memory " + name)), fmt(m("gl " + name)),
+                fmt(m("llvm " + name))))
+        reader, minimal = "reader" + suffix, "minimal" + suffix
+        emit("| reader / minimal%s | %.2f | %.2f (%.2f) | %.2f | |" % (
+            suffix, m("mapped " + reader) / m("mapped " + minimal),
+            m("start " + reader) / m("start " + minimal),
+            m("start-cpu " + reader) / m("start-cpu " + minimal),
+            m("memory " + reader) / m("memory " + minimal)))
     return "\n".join(lines)
 
 
@@ -125,12 +140,16 @@ def main():
                         help="the folder with pelmaro.exe and pelmaro-minimal.exe")
     parser.add_argument("--pairs", type=int, default=24)
     parser.add_argument("--warm-up", type=int, default=3, help="pairs started first, not counted")
+    parser.add_argument("--before", help="a second such folder, e.g. as built before a change, "
+                        "whose two programs are started in the same turns")
     parser.add_argument("--out", required=True, help="folder for raw results and the table")
     args = parser.parse_args()
-    folder, out = os.path.abspath(args.folder), os.path.abspath(args.out)
+    out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
-    programs = [("reader", os.path.join(folder, "pelmaro.exe")),
-                ("minimal", os.path.join(folder, "pelmaro-minimal.exe"))]
+    folders = [("", args.folder)] + ([(" (before)", args.before)] if args.before else [])
+    programs = [(kind + suffix, kind, os.path.join(os.path.abspath(folder), exe))
+                for suffix, folder in folders
+                for kind, exe in (("reader", "pelmaro.exe"), ("minimal", "pelmaro-minimal.exe"))]
 
     scratch = tempfile.mkdtemp(dir=out, prefix="scratch-")
     server = Xvfb()
@@ -157,14 +176,16 @@ def main():
 
         warm = Samples()
         for round_no in range(args.warm_up):
-            for name, exe in programs:
-                shot = os.path.join(out, "%s.png" % name) if round_no == 0 else None
-                start_once(server, wine, warm, name, exe, scratch, shot)
+            for program in programs:
+                shot = None
+                if round_no == 0:
+                    shot = os.path.join(out, re.sub(r"\W+", "-", program[0]).strip("-") + ".png")
+                start_once(server, wine, warm, program, scratch, shot)
         samples = Samples()
         for pair in range(1, args.pairs + 1):
-            print("pair %d of %d" % (pair, args.pairs), flush=True)
-            for name, exe in programs:
-                start_once(server, wine, samples, name, exe, scratch)
+            print("turn %d of %d" % (pair, args.pairs), flush=True)
+            for program in programs:
+                start_once(server, wine, samples, program, scratch)
     finally:
         if wine is not None:
             wine.kill()
@@ -176,7 +197,7 @@ def main():
 
     with open(os.path.join(out, "samples.json"), "w") as f:
         json.dump(samples.values, f, indent=1)
-    table = report(samples, args.pairs, version)
+    table = report(samples, args.pairs, version, [suffix for suffix, _ in folders])
     with open(os.path.join(out, "table.md"), "w") as f:
         f.write(table + "\n")
     print(table)
