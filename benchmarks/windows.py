@@ -41,8 +41,8 @@ from wine import WINE, Wine  # noqa: E402
 
 POEMS = 22
 # Mapped files that are there for OpenGL: Wine's own OpenGL and Direct3D parts, the GL dispatch
-# libraries, Mesa's drivers (dri/, gallium) and LLVM, which Mesa's software renderer compiles
-# with.
+# libraries and the Vulkan loader that come with them, Mesa's drivers (dri/, gallium) and LLVM,
+# which Mesa's software renderer compiles with.
 GL_FILE = re.compile(r"/(opengl32\.(so|dll)|wined3d\.dll|libGL[A-Za-z_]*\.so[.\d]*|"
                      r"libglapi\.so[.\d]*|libgallium[^/]*|libvulkan[^/]*|libLLVM[^/]*)$|/dri/")
 LLVM_FILE = re.compile(r"/libLLVM[^/]*$")
