@@ -23,6 +23,7 @@ import sys
 import tempfile
 import time
 
+import Xlib.error
 from Xlib import X, display as xdisplay
 from Xlib.ext import damage
 
@@ -168,7 +169,9 @@ class Xvfb:
 class Launch:
     """One program started under the display and watched until its main window is painted."""
 
-    def __init__(self, server, command, folder, working_copy=None, timeout=120):
+    def __init__(self, server, command, folder, working_copy=None, timeout=120, env=None):
+        """`env`: the program's environment, but for DISPLAY; by default this one, with Qt on
+        X11."""
         self.display = xdisplay.Display(server.name)
         self.display.set_error_handler(lambda *error: None)  # windows may vanish under us
         self.display.damage_query_version()  # the server refuses DAMAGE requests before it
@@ -177,9 +180,10 @@ class Launch:
         self.display.sync()
         pid_atom = self.display.intern_atom("_NET_WM_PID")
         damage_event = self.display.extension_event.DamageNotify
-        env = dict(os.environ, DISPLAY=server.name, QT_QPA_PLATFORM="xcb",
-                   XDG_RUNTIME_DIR=folder)
-        env.pop("WAYLAND_DISPLAY", None)
+        if env is None:
+            env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=folder)
+            env.pop("WAYLAND_DISPLAY", None)
+        env = dict(env, DISPLAY=server.name)
 
         start = time.monotonic()
         self.process = subprocess.Popen(command, cwd=folder, env=env,
@@ -206,7 +210,10 @@ class Launch:
                 # Watched from creation: by the time the window is mapped it may be drawn into.
                 event.window.damage_create(damage.DamageReportRawRectangles)
             elif event.type == X.MapNotify and self.window is None:
-                owner = event.window.get_full_property(pid_atom, X.AnyPropertyType)
+                try:
+                    owner = event.window.get_full_property(pid_atom, X.AnyPropertyType)
+                except Xlib.error.BadWindow:
+                    continue  # mapped for a moment only (Wine makes such windows)
                 if owner and owner.value[0] == self.process.pid:
                     self.window = event.window
                     mapped_at = now

@@ -23,14 +23,19 @@ configure_options=(
 )
 # Debian's security fixes; its other patches are about Debian's own packaging.
 debian_patches='^cve-'
+# Our own changes, applied after Debian's; each file says what it changes and why.
+own_patches=("$here"/patches/qt6-base-*.patch)
 
 gcc_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 cached_build qt6-base qt "${configure_options[*]}" "$debian_patches" "mingw $gcc_version" \
-    "host $host_qt" "$(cat "$here/toolchain-mingw64.cmake")"
+    "host $host_qt" "$(cat "$here/toolchain-mingw64.cmake")" "$(cat "${own_patches[@]}")"
 
 echo "Building Qt $version for Windows into $prefix (13 to 40 minutes on two cores)" >&2
 unpack_source qt6-base "$debian_patches"
+for patch in "${own_patches[@]}"; do
+    patch -d "$work/src" -p1 -s <"$patch"
+done
 
 rm -rf "$prefix"
 mkdir -p "$prefix"

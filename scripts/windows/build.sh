@@ -21,6 +21,12 @@ jobs=$(nproc)
 cmake -S . -B build-host -DCMAKE_BUILD_TYPE=Release -DPELMARO_TESTS=OFF >/dev/null
 cmake --build build-host --target pelmaro-mkimage --parallel "$jobs"
 
+# A folder configured with another Qt (another cache folder: new sources, options or patches)
+# would keep that Qt, whatever toolchain is given now: it is configured afresh.
+if [ -f build-windows/CMakeCache.txt ] &&
+    ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" build-windows/CMakeCache.txt; then
+    rm -rf build-windows/CMakeCache.txt build-windows/CMakeFiles
+fi
 "$qt/bin/qt-cmake" -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DPELMARO_TESTS="${PELMARO_WINDOWS_TESTS:-OFF}" \
     -DPELMARO_HOST_MKIMAGE="$PWD/build-host/tools/pelmaro-mkimage" \

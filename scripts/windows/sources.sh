@@ -22,13 +22,14 @@ cached_build()
     apt-get "${apt_options[@]}" update -qq >&2
     version=$(apt-cache "${apt_options[@]}" showsrc "$package" | sed -n 's/^Version: //p' |
               sort -V | tail -1)
-    # One build of a cache folder at a time: a second run waits here, then finds it complete.
-    mkdir -p "$cache_root"
-    exec 9>"$cache_root/.$name.lock"
-    flock 9
     local key
     key=$(printf '%s\n' "$package $version" "$@" | sha256sum | cut -c1-16)
     prefix=$cache_root/$name-$version-mingw-$key
+    # One build of a cache folder at a time: a second run waits here, then finds it complete. A
+    # run for another folder (other settings or patches) does not wait.
+    mkdir -p "$cache_root"
+    exec 9>"$cache_root/.${prefix##*/}.lock"
+    flock 9
     if [ -f "$prefix/.complete" ]; then
         echo "$prefix"
         exit 0
