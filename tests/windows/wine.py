@@ -59,7 +59,12 @@ class Wine:
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
 
     def kill(self):
+        """Ends the prefix's processes and waits for its server to end too. Wine finds a
+        prefix's server by the folder's device and inode, which a new folder may be given as
+        soon as this one is removed: a server still going then would take the new prefix for
+        its own, and the new prefix's first start fails at once."""
         subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
 
     def unix_path(self, *windows_parts):
         """A path under the prefix's C: drive, e.g. unix_path("users", user, "Documents")."""
