@@ -1,5 +1,7 @@
 #include "PhraseLimit.h"
 
+#include "QtInternals.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -10,41 +12,67 @@
 #include <QMenu>
 #include <QMimeData>
 
-PhraseLimit::PhraseLimit(QLineEdit *box) : QObject(box), m_box(box)
+PhraseLimit::PhraseLimit(QLineEdit *box) : QValidator(box), m_box(box)
 {
+    box->setMaxLength(int(MaxLength + 1));
+    box->setValidator(this);
     box->installEventFilter(this);
 }
 
-QString PhraseLimit::refusal(qsizetype length)
+QString PhraseLimit::refusal()
 {
     const QLocale hungarian(QLocale::Hungarian, QLocale::Hungary);
-    return QStringLiteral("A beillesztett szöveg túl hosszú (%1 karakter). A keresendő kifejezés "
-                          "legfeljebb %2 karakter lehet, ezért a szöveg nem került a mezőbe.")
-            .arg(hungarian.toString(length), hungarian.toString(MaxLength));
+    return QStringLiteral("A keresendő kifejezés legfeljebb %1 karakter lehet, ezért a beírt vagy "
+                          "beillesztett szöveg nem került a mezőbe.")
+            .arg(hungarian.toString(MaxLength));
+}
+
+QValidator::State PhraseLimit::validate(QString &text, int &) const
+{
+    if (text.size() <= MaxLength)
+        return Acceptable;
+    // Qt undoes the change that made it so; the validator is only asked, so the refusal is told
+    // through the object that owns it.
+    const_cast<PhraseLimit *>(this)->refuse();
+    return Invalid;
+}
+
+void PhraseLimit::refuse()
+{
+    if (m_refusalPending)
+        return;
+    m_refusalPending = true;
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_refusalPending = false;
+                // Told only where the box kept what it held: a text set by the program itself
+                // is not undone, and was not the user's to be refused.
+                if (m_box->text().size() <= MaxLength)
+                    emit refused();
+            },
+            Qt::QueuedConnection);
 }
 
 bool PhraseLimit::admits(const QString &text, bool replacesSelection)
 {
     const qsizetype replaced = replacesSelection ? m_box->selectedText().size() : 0;
-    const qsizetype length = m_box->text().size() - replaced + text.size();
-    if (length <= MaxLength)
+    if (m_box->text().size() - replaced + text.size() <= MaxLength)
         return true;
-    // Told after the event: a message box must not open inside a drop or a key press.
-    QMetaObject::invokeMethod(
-            this, [this, size = text.size()] { emit refused(size); }, Qt::QueuedConnection);
+    refuse();
     return false;
 }
 
 void PhraseLimit::pasteFromClipboard()
 {
-    if (admits(QGuiApplication::clipboard()->text(QClipboard::Clipboard)))
+    if (admits(QGuiApplication::clipboard()->text(QClipboard::Clipboard), true))
         m_box->paste();
 }
 
 bool PhraseLimit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_box || m_box->isReadOnly())
-        return QObject::eventFilter(watched, event);
+        return QValidator::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
@@ -53,7 +81,7 @@ bool PhraseLimit::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::MouseButtonRelease:
-        // On X11 the middle button pastes the selection.
+        // On X11 the middle button pastes the selection, beside the box's own selection.
         if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
             && QGuiApplication::clipboard()->supportsSelection()
             && !admits(QGuiApplication::clipboard()->text(QClipboard::Selection), false))
@@ -62,6 +90,7 @@ bool PhraseLimit::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         // A drop goes in where it falls, beside the selection; the box's own text only moves.
+        // Refused here, the drag tells its source that nothing was taken.
         if (drop->source() != m_box && drop->mimeData()->hasText()
             && !admits(drop->mimeData()->text(), false)) {
             drop->ignore();
@@ -70,12 +99,10 @@ bool PhraseLimit::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::ContextMenu: {
-        // The box's own menu, with its paste command checked like the keys.
+        // The box's own menu, with its paste command weighing the clipboard like the keys.
         QMenu *menu = m_box->createStandardContextMenu();
-        if (auto *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
-            disconnect(paste, &QAction::triggered, m_box, &QLineEdit::paste);
+        if (QAction *paste = QtInternals::takePasteAction(menu, m_box))
             connect(paste, &QAction::triggered, this, &PhraseLimit::pasteFromClipboard);
-        }
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
@@ -83,5 +110,5 @@ bool PhraseLimit::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    return QObject::eventFilter(watched, event);
+    return QValidator::eventFilter(watched, event);
 }

@@ -1,15 +1,21 @@
 #pragma once
 
-#include <QObject>
+#include <QValidator>
 
-class QClipboard;
 class QLineEdit;
 
-// Keeps the phrase box responsive whatever the user pastes: a paste (keys, the context menu, the
-// middle button) or a drop that would make the phrase longer than MaxLength characters is
-// refused whole, never cut, and `refused` tells so once the event is over. A phrase that long
-// can still mean something with wildcards; ten times that takes the box minutes to lay out.
-class PhraseLimit : public QObject
+// Keeps the phrase box responsive whatever the user puts into it: a change that would make the
+// phrase longer than MaxLength characters is refused whole, never cut, and `refused` tells so
+// once the event is over. A phrase that long can still mean something with wildcards; ten
+// times that takes the box minutes to lay out.
+//
+// The limit holds where every change of the box's text passes: as its validator, which Qt asks
+// after each insertion, however it came (keys, a paste, a drop, an input method, a screen
+// reader, undo and redo), and which undoes a refused one. The box takes at most one character
+// more than the limit, so that what the validator undoes is never more than that. A text from
+// the clipboard or a drag is also weighed before it reaches the box: a screen reader is then
+// never told of an insertion that is undone, and a drag refused is left to its source.
+class PhraseLimit : public QValidator
 {
     Q_OBJECT
 
@@ -18,11 +24,13 @@ public:
 
     explicit PhraseLimit(QLineEdit *box);
 
-    // What the user is told when a text of `length` characters was refused.
-    static QString refusal(qsizetype length);
+    // What the user is told when a text was refused.
+    static QString refusal();
+
+    State validate(QString &text, int &position) const override;
 
 signals:
-    void refused(qsizetype length);
+    void refused();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -30,8 +38,12 @@ protected:
 private:
     // False, and `refused` to come, when `text` added (in place of the selection, where it
     // replaces it) would make the phrase too long.
-    bool admits(const QString &text, bool replacesSelection = true);
+    bool admits(const QString &text, bool replacesSelection);
     void pasteFromClipboard();
+    // Tells of a refusal once the event is over (a message box must not open inside a drop or
+    // a key press), once however many checks refused it.
+    void refuse();
 
     QLineEdit *m_box;
+    bool m_refusalPending = false;
 };

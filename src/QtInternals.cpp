@@ -1,12 +1,15 @@
 #include "QtInternals.h"
 
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVersionNumber>
 
 #include <cstdio>
+#include <utility>
 
 namespace QtInternals {
 
@@ -42,7 +45,7 @@ public:
     void setText(QAccessible::Text t, const QString &text) override
     {
         if (t == QAccessible::Value)
-            edit()->setText(text);
+            replaceText(0, characterCount(), text);
         else
             QAccessibleWidget::setText(t, text);
     }
@@ -154,9 +157,11 @@ public:
     }
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
-        QString contents = edit()->text();
-        contents.replace(startOffset, endOffset - startOffset, text);
-        edit()->setText(contents);
+        // As typed or pasted: the box's validator weighs it, and undo takes it back.
+        const int start = qBound(0, startOffset, characterCount());
+        const int end = qBound(start, endOffset, characterCount());
+        edit()->setSelection(start, end - start);
+        edit()->insert(text);
     }
 
 private:
@@ -199,6 +204,22 @@ bool saysThreadNotStarted(const QString &message)
 QAccessibleInterface *wholeLineInterface(QLineEdit *box)
 {
     return new LineEditInterface(box);
+}
+
+QAction *takePasteAction(QMenu *menu, QLineEdit *box)
+{
+    // qlineedit.cpp, QLineEdit::createStandardContextMenu(), Qt 6.4: connected by the names of
+    // the signal and the slot, so only those names undo it.
+    for (QAction *action : menu->actions()) {
+        if (QObject::disconnect(action, SIGNAL(triggered()), box, SLOT(paste())))
+            return action;
+    }
+    static bool told = false;
+    if (!std::exchange(told, true))
+        std::fputs("Figyelmeztetés: a szövegmező helyi menüjének beillesztés parancsa nem "
+                   "található; a hosszú szöveget a mező maga utasítja el.\n",
+                   stderr);
+    return nullptr;
 }
 
 } // namespace QtInternals

@@ -4,7 +4,9 @@
 #include <QtGlobal>
 
 class QAccessibleInterface;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QWidget;
 
 // Where the program relies on how Qt works inside rather than on what it promises, all in one
@@ -32,7 +34,14 @@ void reportVisible(QWidget *widget);
 
 // An interface for the phrase box `box` that reports its text as one run of attributes: Qt 6.4
 // reports an empty run at every offset, and a screen reader that splits the line by those runs
-// drops its last character.
+// drops its last character. What a screen reader writes into the box goes in as the user's own
+// input does (QLineEdit::insert()), so that the box's validator weighs it.
 QAccessibleInterface *wholeLineInterface(QLineEdit *box);
+
+// The paste command of `menu`, the standard context menu of `box`, taken from the box: no
+// longer connected to it, for the caller to connect. Qt 6.4 gives the command no name to look
+// for and connects it straight to QLineEdit::paste(), so it is found by that connection. Null,
+// and a line on standard error, when no command of the menu is connected so: Qt has changed.
+QAction *takePasteAction(QMenu *menu, QLineEdit *box);
 
 } // namespace QtInternals

@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -86,13 +85,10 @@ TForm1::TForm1(Run &run, Shell &shell, const Product &product, QWidget *parent)
     fillAboutPage();
     ui->Label10->adjustSize();
     ui->Label11->adjustSize();
-    // A phrase is never cut to the text box's default limit; a paste too long to handle is
+    // A phrase is never cut to the text box's default limit; a text too long to handle is
     // refused whole and the user told so.
-    ui->Edit1->setMaxLength(std::numeric_limits<int>::max());
     m_boundary.connect(new PhraseLimit(ui->Edit1), &PhraseLimit::refused, this,
-                       [this](qsizetype length) {
-                           m_shell.inform(this, PhraseLimit::refusal(length));
-                       });
+                       [this] { m_shell.inform(this, PhraseLimit::refusal()); });
 
     setUpGrid();
     setUpKeys();

@@ -1,17 +1,22 @@
 // The search page's two commands, run through their buttons on the shipped collection.
 
+#include "PhraseLimit.h"
 #include "TestSupport.h"
 #include "store/Sqlite.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 
 
@@ -59,8 +64,10 @@ private slots:
     void keysOnAFocusedButtonStartIt_data();
     void keysOnAFocusedButtonStartIt();
     void phraseOfAnyLength();
-    void pasteOrDropAtTheLimit_data();
-    void pasteOrDropAtTheLimit();
+    void everyWayInStopsAtTheLimit_data();
+    void everyWayInStopsAtTheLimit();
+    void undoAndRedoStayWithinTheLimit_data();
+    void undoAndRedoStayWithinTheLimit();
     void failingStatementIsReportedOnce();
 };
 
@@ -190,57 +197,212 @@ void TestSearch::phraseOfAnyLength()
     QCOMPARE(page.counter->text(), QString("0"));
 }
 
-void TestSearch::pasteOrDropAtTheLimit_data()
+namespace {
+
+// Every way a text enters the phrase box.
+enum class Way {
+    Typing,
+    CtrlV,
+    ShiftInsert,
+    ContextMenu,
+    MiddleButton,
+    Drop,
+    InputMethod,
+    ScreenReaderInsert,
+    ScreenReaderValue,
+};
+
+// Puts `text` into `box` the way `way` does, as the user or their screen reader would.
+void enter(Way way, QLineEdit *box, const QString &text)
 {
-    QTest::addColumn<bool>("drop");
-    QTest::addColumn<int>("beyond");
-    QTest::newRow("a paste that makes the longest phrase") << false << 0;
-    QTest::newRow("a paste one character longer") << false << 1;
-    QTest::newRow("a drop that makes the longest phrase") << true << 0;
-    QTest::newRow("a drop one character longer") << true << 1;
+    switch (way) {
+    case Way::Typing:
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+        }
+        return;
+    case Way::CtrlV:
+    case Way::ShiftInsert:
+    case Way::ContextMenu:
+        QGuiApplication::clipboard()->setText(text);
+        break;
+    case Way::MiddleButton:
+        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+        break;
+    default:
+        break;
+    }
+    switch (way) {
+    case Way::CtrlV:
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Way::ShiftInsert:
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        break;
+    case Way::ContextMenu: {
+        // The box's own menu, as a right click opens it, and its paste command (the one that
+        // shows the paste keys, in any language).
+        const QPoint at = box->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+        QApplication::sendEvent(box, &request);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        QAction *paste = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text().endsWith(keys))
+                paste = action;
+        }
+        QVERIFY(paste && paste->isEnabled());
+        paste->trigger();
+        menu->close();
+        break;
+    }
+    case Way::MiddleButton:
+        QTest::mouseClick(box, Qt::MiddleButton, {}, box->rect().center());
+        break;
+    case Way::Drop: {
+        QMimeData data;
+        data.setText(text);
+        // At the end of the box, where the drop falls; entered first, as a drag does.
+        const QPoint end(box->width() - 2, box->height() / 2);
+        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        break;
+    }
+    case Way::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(box, &commit);
+        break;
+    }
+    case Way::ScreenReaderInsert:
+        QAccessible::queryAccessibleInterface(box)->editableTextInterface()->insertText(
+                int(box->text().size()), text);
+        break;
+    case Way::ScreenReaderValue:
+        QAccessible::queryAccessibleInterface(box)->setText(QAccessible::Value, text);
+        break;
+    case Way::Typing:
+        break;
+    }
 }
 
-// A paste or a drop that makes the phrase a million characters long goes in whole; one
-// character more is refused whole, with a message, and the box keeps what it held. A paste
-// replaces the selection; a drop goes in beside it.
-void TestSearch::pasteOrDropAtTheLimit()
+} // namespace
+
+void TestSearch::everyWayInStopsAtTheLimit_data()
 {
-    QFETCH(bool, drop);
+    QTest::addColumn<int>("way");
+    QTest::addColumn<int>("beyond");
+    const struct
+    {
+        const char *name;
+        Way way;
+    } ways[] = {
+        {"typing", Way::Typing},
+        {"Ctrl+V", Way::CtrlV},
+        {"Shift+Insert", Way::ShiftInsert},
+        {"the context menu's paste", Way::ContextMenu},
+        {"the middle button", Way::MiddleButton},
+        {"a drop", Way::Drop},
+        {"an input method's commit", Way::InputMethod},
+        {"a screen reader's insert", Way::ScreenReaderInsert},
+        {"a screen reader's new value", Way::ScreenReaderValue},
+    };
+    for (const auto &[name, way] : ways) {
+        QTest::addRow("%s, at the limit", name) << int(way) << 0;
+        QTest::addRow("%s, one past it", name) << int(way) << 1;
+    }
+}
+
+// Whichever way it comes, a text that makes the phrase a million characters long goes in whole;
+// one character more is refused whole, with a message, and the box stays as it was. A text
+// from the clipboard or a drag never reaches the box then, so a screen reader is not told of
+// it. A paste, an input method and typing replace the selection; a drop, the middle button and
+// a screen reader's insert go in beside it; a screen reader's new value replaces everything.
+void TestSearch::everyWayInStopsAtTheLimit()
+{
+    QFETCH(int, way);
+    QFETCH(int, beyond);
+    const auto how = Way(way);
+    if (how == Way::MiddleButton && !QGuiApplication::clipboard()->supportsSelection())
+        QSKIP("no selection to paste on this platform; the end-to-end suite pastes it on X11");
+    Reader reader;
+    reader.start();
+    SearchPage page(reader);
+    reader.find<QAction>("Keress1")->trigger();
+    QLineEdit *box = page.edit;
+    box->setFocus();
+
+    // Typing adds one character to a box one short of the limit, or already at it; every other
+    // way adds as many as it takes to "xyz" with "z" selected.
+    const bool typing = how == Way::Typing;
+    const QString start = typing ? QString(1'000'000 - 1 + beyond, 'x') : QString("xyz");
+    box->setText(start);
+    if (!typing)
+        box->setSelection(2, 1);
+    const QString selected = box->selectedText();
+    qsizetype kept = start.size();
+    if (how == Way::CtrlV || how == Way::ShiftInsert || how == Way::ContextMenu
+        || how == Way::InputMethod)
+        kept -= selected.size();
+    else if (how == Way::ScreenReaderValue)
+        kept = 0;
+    const QString text = typing ? QString("é") : QString(1'000'000 + beyond - kept, '_');
+    QSignalSpy reached(box, &QLineEdit::inputRejected);
+
+    enter(how, box, text);
+    QCoreApplication::processEvents(); // the refusal is told once the event is over
+
+    if (beyond == 0) {
+        QCOMPARE(box->text().size(), 1'000'000);
+        QCOMPARE(reader.shell.informed, QStringList());
+    } else {
+        QCOMPARE(box->text(), start);
+        QCOMPARE(reader.shell.informed, QStringList{PhraseLimit::refusal()});
+        const bool weighedBefore = how == Way::CtrlV || how == Way::ShiftInsert
+                || how == Way::ContextMenu || how == Way::MiddleButton || how == Way::Drop;
+        if (weighedBefore)
+            QCOMPARE(reached.size(), 0);
+        // A drag moves the caret as it passes; a refused paste leaves the selection alone.
+        if (weighedBefore && how != Way::Drop)
+            QCOMPARE(box->selectedText(), selected);
+    }
+}
+
+void TestSearch::undoAndRedoStayWithinTheLimit_data()
+{
+    QTest::addColumn<int>("beyond");
+    QTest::newRow("after an input at the limit") << 0;
+    QTest::newRow("after an input one past it") << 1;
+}
+
+// Undo and redo step through what the box has held: a refused input leaves no step behind.
+void TestSearch::undoAndRedoStayWithinTheLimit()
+{
     QFETCH(int, beyond);
     Reader reader;
     reader.start();
     SearchPage page(reader);
     reader.find<QAction>("Keress1")->trigger();
-    page.edit->setText("xyz");
-    page.edit->setSelection(2, 1);
-    const qsizetype kept = drop ? 3 : 2;
-    const QString text(1'000'000 - kept + beyond, '_');
-    if (drop) {
-        QMimeData data;
-        data.setText(text);
-        // At the end of the box, where the drop falls; entered first, as a drag does.
-        const QPoint end(page.edit->width() - 2, page.edit->height() / 2);
-        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(page.edit, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent event(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(page.edit, &event);
-    } else {
-        QGuiApplication::clipboard()->setText(text);
-        QTest::keyClick(page.edit, Qt::Key_V, Qt::ControlModifier);
-    }
-    QCoreApplication::processEvents(); // the refusal is told once the event is over
-    if (beyond == 0) {
-        QCOMPARE(page.edit->text().size(), 1'000'000);
-        QCOMPARE(reader.shell.informed, QStringList());
-    } else {
-        QCOMPARE(page.edit->text(), QString("xyz"));
-        const QString length = drop ? "999\u00a0998" : "999\u00a0999";
-        QCOMPARE(reader.shell.informed,
-                 QStringList{"A beillesztett szöveg túl hosszú (" + length
-                             + " karakter). A keresendő kifejezés legfeljebb 1\u00a0000\u00a0000 "
-                               "karakter lehet, ezért a szöveg nem került a mezőbe."});
-    }
+    QLineEdit *box = page.edit;
+    box->setFocus();
+    box->setText("xyz");
+    const QString longest = "xyz" + QString(1'000'000 - 3, '_');
+    enter(Way::InputMethod, box, QString(1'000'000 - 3 + beyond, '_'));
+    QCoreApplication::processEvents();
+    QCOMPARE(box->text(), beyond ? QString("xyz") : longest);
+
+    QTest::keySequence(box, QKeySequence::Undo);
+    QCOMPARE(box->text(), QString("xyz"));
+    QTest::keySequence(box, QKeySequence::Redo);
+    QCOMPARE(box->text(), beyond ? QString("xyz") : longest);
+    QCOMPARE(reader.shell.informed,
+             beyond ? QStringList{PhraseLimit::refusal()} : QStringList());
 }
 
 void TestSearch::failingStatementIsReportedOnce()

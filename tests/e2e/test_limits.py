@@ -197,17 +197,18 @@ def test_sigpipe_does_not_end_the_program(reader):
 
 @pytest.fixture
 def clipboard(desktop, tmp_path):
-    """Puts a text on the desktop's clipboard; xclip serves it until the end of the test."""
+    """Puts a text on the desktop's clipboard (or its primary selection, which the middle button
+    pastes); xclip serves it until the end of the test."""
     servers = []
 
-    def put(text):
+    def put(text, selection="clipboard"):
         path = tmp_path / f"clipboard{len(servers)}.txt"
         path.write_text(text)
-        servers.append(subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i",
+        servers.append(subprocess.Popen(["xclip", "-quiet", "-selection", selection, "-i",
                                          str(path)], env=desktop.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL))
-        poll(lambda: desktop.run("xclip", "-selection", "clipboard", "-o", "-t", "TARGETS",
-                                 check=False).returncode == 0, "the clipboard to be served")
+        poll(lambda: desktop.run("xclip", "-selection", selection, "-o", "-t", "TARGETS",
+                                 check=False).returncode == 0, f"the {selection} to be served")
 
     yield put
     for server in servers:
@@ -234,26 +235,47 @@ def answers_within(program, seconds):
     return False
 
 
-def paste(program):
+# The ways a person pastes: the keys, the phrase box's own menu, and the middle button, which
+# pastes the primary selection.
+PASTES = {"Ctrl+V": "clipboard", "the context menu": "clipboard", "the middle button": "primary"}
+
+
+def paste(program, way="Ctrl+V"):
     box = program.search_box()
     program.activate()
     program.show_page("Keresés")
     program.click(box)
     poll(lambda: focused(box), "the phrase box to take the keyboard")
-    program.desktop.xdotool("key", "ctrl+v")
+    if way == "Ctrl+V":
+        program.desktop.xdotool("key", "ctrl+v")
+    elif way == "the context menu":
+        # Opened where the pointer already is, on the box; its command chosen by its letter,
+        # the B of "Beillesztés" (Qt 6.4 lists no pop-up menu among a program's windows over
+        # AT-SPI, so its items cannot be looked up there).
+        def shown():
+            return program.desktop.run("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                       str(program.pid), check=False).stdout.split()
+        windows = len(shown())
+        program.desktop.xdotool("click", 3)
+        poll(lambda: len(shown()) > windows, "the phrase box's menu on the screen")
+        program.desktop.xdotool("key", "b")
+    else:
+        program.desktop.xdotool("click", 2)
     return box
 
 
-# The longest phrase taken, and a paste ten times that: refused whole, with a message, and the
-# box keeps what it held.
-def test_a_huge_paste_is_refused_whole_and_the_box_stays_responsive(reader, clipboard):
-    clipboard("ab" * 5_000_000)
-    box = paste(reader)
+REFUSAL = ("A keresendő kifejezés legfeljebb 1\u00a0000\u00a0000 karakter lehet, ezért a beírt "
+           "vagy beillesztett szöveg nem került a mezőbe.")  # digits grouped with no-break spaces
+
+
+# Ten times the longest phrase, however it is pasted: refused whole, with a message, and the box
+# keeps what it held.
+@pytest.mark.parametrize("way", sorted(PASTES))
+def test_a_huge_paste_is_refused_whole_and_the_box_stays_responsive(reader, clipboard, way):
+    clipboard("ab" * 5_000_000, PASTES[way])
+    box = paste(reader, way)
     _, labels, buttons, message = reader.message_box(timeout=20)
-    # Hungarian groups the digits with no-break spaces.
-    assert labels == ["A beillesztett szöveg túl hosszú (10\u00a0000\u00a0000 karakter). A "
-                      "keresendő kifejezés legfeljebb 1\u00a0000\u00a0000 karakter lehet, ezért a "
-                      "szöveg nem került a mezőbe."]
+    assert labels == [REFUSAL]
     reader.answer(message, "OK")
     assert text_of(box) == ""
     assert answers_within(reader, PROMPT)
