@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -66,11 +68,13 @@ private slots:
     void exitByMenu_data();
     void exitByMenu();
     void exitByClosingTheWindow();
+    void theDesktopsExitQuestion_data();
+    void theDesktopsExitQuestion();
     void aWorkingCopyLeftAtExitIsReported_data();
     void aWorkingCopyLeftAtExitIsReported();
 #ifdef Q_OS_UNIX
-    void openFileLimit_data();
-    void openFileLimit();
+    void limitsAreRaisedAndChecked_data();
+    void limitsAreRaisedAndChecked();
     void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data();
     void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer();
     void signalsAreLeftAsTheyWereFound();
@@ -224,6 +228,84 @@ void TestMainWindow::exitByClosingTheWindow()
     QCOMPARE(reader.shell.terminations, 0); // closing the last window ends the program
 }
 
+void TestMainWindow::theDesktopsExitQuestion_data()
+{
+    QTest::addColumn<int>("key"); // 0: the question's window closed instead
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("Esc: Nem") << int(Qt::Key_Escape) << "&Nem";
+    QTest::newRow("N: Nem") << int(Qt::Key_N) << "&Nem";
+    QTest::newRow("its window closed: Nem") << 0 << "&Nem";
+    QTest::newRow("I: Igen") << int(Qt::Key_I) << "&Igen";
+    QTest::newRow("Return: the focused Igen") << int(Qt::Key_Return) << "&Igen";
+}
+
+// The question as the desktop asks it, answered by its keys with the pointer resting on it: the
+// prompt stays in the status bar while it is open, and "Igen" alone ends the run.
+void TestMainWindow::theDesktopsExitQuestion()
+{
+    QFETCH(int, key);
+    QFETCH(QString, answer);
+    // The desktop's own questions and messages; only the end of the event loop is left out,
+    // as it would end every later event loop of this test program at once.
+    struct : DesktopShell
+    {
+        void terminate() override { ++terminations; }
+        int terminations = 0;
+    } desktop;
+    ScratchFolder folder;
+    Run run;
+    TForm1 form(run, desktop, testProduct());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *prompt = form.findChild<QLabel *>("StatusPanel0");
+
+    QString asked, promptWhileAsked, clicked;
+    QStringList buttons;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        asked = box->windowTitle() + '|' + box->text();
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        connect(box, &QDialog::finished, box, [&, box] {
+            if (QAbstractButton *button = box->clickedButton())
+                clicked = button->text();
+        });
+        // The pointer onto the box's button; the offscreen platform hands the movement to the
+        // window below, which the box blocks, so the button is told itself.
+        QAbstractButton *no = box->button(QMessageBox::No);
+        QTest::mouseMove(no);
+        QMouseEvent move(QEvent::MouseMove, no->rect().center(),
+                         no->mapToGlobal(no->rect().center()), Qt::NoButton, {}, {});
+        QApplication::sendEvent(no, &move);
+        QCoreApplication::processEvents(); // the hint is looked at once the queue is empty
+        QCoreApplication::processEvents();
+        promptWhileAsked = prompt->text();
+        if (key)
+            QTest::keyClick(box, Qt::Key(key));
+        else
+            box->close();
+        // A key that answers nothing must not leave the test waiting for ever.
+        QTimer::singleShot(5000, box, [box] { box->done(QMessageBox::Cancel); });
+    });
+    poll.start(10);
+    // The pointer on a control with a hint, so that one without it would change the hint.
+    QTest::mouseMove(form.findChild<QTableView *>("DBGrid1")->viewport(), QPoint(50, 30));
+    QTRY_COMPARE(prompt->text(), QString("Dupla klikk: aktuális tétel megtekintése."));
+    form.findChild<QAction *>("Kilps1")->trigger();
+
+    QCOMPARE(asked, ExitQuestion);
+    QCOMPARE(buttons, QStringList({"&Igen", "&Nem"}));
+    QCOMPARE(promptWhileAsked, ExitPrompt);
+    if (key) // a closed box has pressed no button: what follows tells its answer
+        QCOMPARE(clicked, answer);
+    QCOMPARE(QFile::exists(folder.file("Pelmaro.db")), answer == "&Nem");
+    QCOMPARE(desktop.terminations, answer == "&Igen" ? 1 : 0);
+}
+
 void TestMainWindow::aWorkingCopyLeftAtExitIsReported_data()
 {
     QTest::addColumn<bool>("byMenu");
@@ -280,38 +362,55 @@ void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
 }
 
 #ifdef Q_OS_UNIX
-void TestMainWindow::openFileLimit_data()
+void TestMainWindow::limitsAreRaisedAndChecked_data()
 {
-    QTest::addColumn<int>("soft");
-    QTest::addColumn<int>("hard");
+    QTest::addColumn<int>("resource");
+    QTest::addColumn<qint64>("soft");
+    QTest::addColumn<qint64>("hard");
     QTest::addColumn<QString>("told");
-    QTest::newRow("a low soft limit is raised to the hard one") << 16 << 4096 << "";
-    QTest::newRow("the fewest to run with") << 64 << 64 << "";
-    QTest::newRow("one fewer: told, in Hungarian, both numbers")
-            << 63 << 63
+    constexpr qint64 MiB = 1 << 20;
+    QTest::newRow("files: a low soft limit is raised to the hard one")
+            << int(RLIMIT_NOFILE) << qint64(16) << qint64(4096) << "";
+    QTest::newRow("files: the fewest to run with")
+            << int(RLIMIT_NOFILE) << qint64(64) << qint64(64) << "";
+    QTest::newRow("files: one fewer: told, in Hungarian, both numbers")
+            << int(RLIMIT_NOFILE) << qint64(63) << qint64(63)
             << "A program legfeljebb 63 fájlt nyithat meg egyszerre, de legalább 64 kellene neki, "
                "ezért nem indul el.";
+    QTest::newRow("address space: a low soft limit is raised to the hard one")
+            << int(RLIMIT_AS) << 100 * MiB << 4096 * MiB << "";
+    QTest::newRow("address space: the least to run in")
+            << int(RLIMIT_AS) << 512 * MiB << 512 * MiB << "";
+    QTest::newRow("address space: a kilobyte less: told, in whole megabytes")
+            << int(RLIMIT_AS) << 512 * MiB - 1024 << 512 * MiB - 1024
+            << "A program legfeljebb 511 MB memóriát foglalhat le, de legalább 512 MB kellene "
+               "neki, ezért nem indul el.";
 }
 
-void TestMainWindow::openFileLimit()
+// Raised as far as they go, then checked against the least the program runs with.
+void TestMainWindow::limitsAreRaisedAndChecked()
 {
-    QFETCH(int, soft);
-    QFETCH(int, hard);
+    QFETCH(int, resource);
+    QFETCH(qint64, soft);
+    QFETCH(qint64, hard);
     QFETCH(QString, told);
     struct rlimit saved;
-    QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
-    if (rlim_t(hard) > saved.rlim_max && geteuid() != 0)
-        QSKIP("the hard limit cannot be raised back without root");
-    struct rlimit limit = {rlim_t(soft), rlim_t(hard)};
-    QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
-    const qint64 raised = ResourceLimits::raiseOpenFiles();
+    QVERIFY(getrlimit(resource, &saved) == 0);
+    if (rlim_t(hard) != saved.rlim_max && geteuid() != 0)
+        QSKIP("a hard limit changed cannot be put back without root");
+    // Nothing is allocated until the limit is back: this process needs more than the row gives.
+    const struct rlimit limit = {rlim_t(soft), rlim_t(hard)};
+    QVERIFY(setrlimit(resource, &limit) == 0);
+    const qint64 raised = resource == RLIMIT_NOFILE ? ResourceLimits::raiseOpenFiles()
+                                                    : ResourceLimits::raiseAddressSpace();
     struct rlimit now;
-    getrlimit(RLIMIT_NOFILE, &now);
-    const QString message = ResourceLimits::tooFewOpenFiles(raised);
-    setrlimit(RLIMIT_NOFILE, &saved);
-    QCOMPARE(raised, qint64(hard));
-    QCOMPARE(qint64(now.rlim_cur), qint64(hard));
-    QCOMPARE(message, told);
+    getrlimit(resource, &now);
+    setrlimit(resource, &saved);
+    QCOMPARE(raised, hard);
+    QCOMPARE(qint64(now.rlim_cur), hard);
+    QCOMPARE(resource == RLIMIT_NOFILE ? ResourceLimits::tooFewOpenFiles(raised)
+                                       : ResourceLimits::tooLittleAddressSpace(raised),
+             told);
 }
 
 namespace {
@@ -364,27 +463,49 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("twice");
-    QTest::newRow("SIGTERM, after waiting") << int(SIGTERM) << false;
-    QTest::newRow("SIGTERM twice, at once") << int(SIGTERM) << true;
-    QTest::newRow("SIGALRM, its own alarm") << int(SIGALRM) << false;
-    QTest::newRow("SIGUSR1") << int(SIGUSR1) << false;
-    QTest::newRow("SIGABRT, a fault") << int(SIGABRT) << false;
+    QTest::addColumn<bool>("fault");
+    QTest::newRow("SIGTERM, after waiting") << int(SIGTERM) << false << false;
+    QTest::newRow("SIGTERM twice, at once") << int(SIGTERM) << true << false;
+    QTest::newRow("SIGALRM, its own alarm") << int(SIGALRM) << false << false;
+    QTest::newRow("SIGUSR1") << int(SIGUSR1) << false << false;
+    QTest::newRow("SIGQUIT, whose default leaves a core file") << int(SIGQUIT) << false << false;
+    QTest::newRow("SIGRTMIN, a real-time signal") << int(SIGRTMIN) << false << false;
+    QTest::newRow("SIGRTMAX") << int(SIGRTMAX) << false << false;
+    QTest::newRow("SIGABRT, a fault") << int(SIGABRT) << false << true;
 }
 
+// A requested end leaves no core file in the user's folder, even where the user allows them.
 void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
 {
     QFETCH(int, signal);
     QFETCH(bool, twice);
-    ScratchFolder folder;
+    QFETCH(bool, fault);
+    ScratchFolder folder; // the current folder, where a core file would be left
     const QByteArray marker = QFile::encodeName(folder.file("left"));
     QFile(folder.file("left")).open(QIODevice::WriteOnly);
     qstrncpy(markerPath, marker.constData(), sizeof markerPath);
+    // AddressSanitizer turns core files off, as a dump of its shadow memory would be terabytes.
+#ifdef __SANITIZE_ADDRESS__
+    const bool coresAllowed = false;
+#else
+    // A core handed to a collector through a pipe is the system's, not a file in the folder.
+    QFile pattern("/proc/sys/kernel/core_pattern");
+    const bool intoTheFolder =
+            pattern.open(QIODevice::ReadOnly) && !pattern.readAll().startsWith('|');
+    struct rlimit core;
+    getrlimit(RLIMIT_CORE, &core);
+    const bool coresAllowed = !fault && intoTheFolder && core.rlim_max != 0;
+#endif
 
     // The child's main thread is busy and never returns to its event loop.
     const pid_t child = fork();
     if (child == 0) {
-        const struct rlimit noCore = {0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
+        struct rlimit limit = {0, 0};
+        if (coresAllowed) {
+            getrlimit(RLIMIT_CORE, &limit);
+            limit.rlim_cur = limit.rlim_max;
+        }
+        setrlimit(RLIMIT_CORE, &limit);
         // As the program finds them: Qt Test's own crash handler is not there.
         for (const int fault : {SIGABRT, SIGTRAP, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGSYS})
             std::signal(fault, SIG_DFL);
@@ -403,6 +524,9 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(WTERMSIG(status), signal);
     QVERIFY(!QFile::exists(folder.file("left")));
+    if (coresAllowed)
+        QVERIFY2(!WCOREDUMP(status), "a core was dumped");
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
 #endif

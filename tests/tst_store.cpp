@@ -72,6 +72,7 @@ class TestStore : public QObject
     Q_OBJECT
 
 private slots:
+    void workingCopyIsWrittenByteForByteAndRemoved_data();
     void workingCopyIsWrittenByteForByteAndRemoved();
     void workingCopyReplacesWhatIsThere();
     void workingCopyFailuresAreToldApart();
@@ -105,14 +106,24 @@ private slots:
     void phrasesLongerThanLikeTakes();
 };
 
+void TestStore::workingCopyIsWrittenByteForByteAndRemoved_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::newRow("from a file") << builtImage();
+    // Inside this test's own executable, as the program carries it: on Linux the kernel copies
+    // it from its place in the executable file.
+    QTest::newRow("built in") << ":/RESOURCE_1";
+}
+
 void TestStore::workingCopyIsWrittenByteForByteAndRemoved()
 {
+    QFETCH(QString, image);
     ScratchFolder folder;
     const store::WorkingCopy copy(folder.path());
     const QString path = folder.file("Pelmaro.db");
     QVERIFY(!copy.exists());
 
-    copy.write(builtImage());
+    copy.write(image);
     QVERIFY(copy.exists());
     QVERIFY(readAll(path) == readAll(builtImage()));
     QVERIFY(QFileInfo(path).isWritable()); // not the read-only copy a resource gives
