@@ -70,6 +70,8 @@ private slots:
     void exitByClosingTheWindow();
     void theDesktopsExitQuestion_data();
     void theDesktopsExitQuestion();
+    void theDesktopsMessages_data();
+    void theDesktopsMessages();
     void aWorkingCopyLeftAtExitIsReported_data();
     void aWorkingCopyLeftAtExitIsReported();
 #ifdef Q_OS_UNIX
@@ -289,7 +291,7 @@ void TestMainWindow::theDesktopsExitQuestion()
         else
             box->close();
         // A key that answers nothing must not leave the test waiting for ever.
-        QTimer::singleShot(5000, box, [box] { box->done(QMessageBox::Cancel); });
+        QTimer::singleShot(30000, box, [box] { box->done(QMessageBox::Cancel); });
     });
     poll.start(10);
     // The pointer on a control with a hint, so that one without it would change the hint.
@@ -304,6 +306,55 @@ void TestMainWindow::theDesktopsExitQuestion()
         QCOMPARE(clicked, answer);
     QCOMPARE(QFile::exists(folder.file("Pelmaro.db")), answer == "&Nem");
     QCOMPARE(desktop.terminations, answer == "&Igen" ? 1 : 0);
+}
+
+void TestMainWindow::theDesktopsMessages_data()
+{
+    QTest::addColumn<bool>("error");
+    QTest::newRow("a message") << false;
+    QTest::newRow("the general error report") << true;
+}
+
+// What the windows tell through the desktop: over the window, titled with the application's
+// title, one "OK", closed by Return.
+void TestMainWindow::theDesktopsMessages()
+{
+    QFETCH(bool, error);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QString shown;
+    QWidget *over = nullptr;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool gaveUp = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        QStringList buttons;
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        shown = box->windowTitle() + '|' + box->text() + '|' + buttons.join(',');
+        over = box->parentWidget();
+        icon = box->icon();
+        QTest::keyClick(box, Qt::Key_Return);
+        QTimer::singleShot(30000, box, [&, box] {
+            gaveUp = true;
+            box->done(QMessageBox::Cancel);
+        });
+    });
+    poll.start(10);
+    DesktopShell desktop;
+    if (error)
+        desktop.reportError(&window, "Hiba.");
+    else
+        desktop.inform(&window, "Üzenet.");
+    QVERIFY(!gaveUp); // Return closed it, not the test's own way out
+    QCOMPARE(shown, error ? QString("Pelmaro|Hiba.|OK") : QString("Pelmaro|Üzenet.|OK"));
+    QCOMPARE(over, &window);
+    QCOMPARE(icon, error ? QMessageBox::Critical : QMessageBox::Information);
 }
 
 void TestMainWindow::aWorkingCopyLeftAtExitIsReported_data()
