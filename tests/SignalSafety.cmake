@@ -1,6 +1,7 @@
 # The test `signal-safety`: every function that the code run inside signal handlers calls (the
-# object files of pelmaro_signal_safe) must be one that POSIX lets a signal handler call. A
-# qWarning(), a new or a lock slipped into a handler shows up here as a call outside the list.
+# object files of pelmaro_store_signal_safe and pelmaro_signal_safe) must be one that POSIX lets
+# a signal handler call. A qWarning(), a new or a lock slipped into a handler shows up here as a
+# call outside the list.
 #   cmake -DOBJECTS=a.o;b.o -DNM=nm -P SignalSafety.cmake
 cmake_minimum_required(VERSION 3.16)
 set(allowed
