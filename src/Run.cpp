@@ -32,5 +32,5 @@ int Run::exitStatus(int loopStatus) const
 {
     if (loopStatus != 0)
         return loopStatus;
-    return m_left ? EXIT_FAILURE : EXIT_SUCCESS;
+    return m_left || m_startFailed ? EXIT_FAILURE : EXIT_SUCCESS;
 }

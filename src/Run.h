@@ -25,7 +25,11 @@ public:
     // What the user is told then: where the copy is, to remove it by hand.
     QString workingCopyLeftMessage() const;
 
-    // The process's exit status: the event loop's, or a failure when the copy was left.
+    // The start-up could not be finished: the run ends as a failure.
+    void failStart() { m_startFailed = true; }
+
+    // The process's exit status: the event loop's, or a failure when the start-up failed or the
+    // copy was left.
     int exitStatus(int loopStatus = 0) const;
 
 private:
@@ -33,4 +37,5 @@ private:
     QString m_folder;
     bool m_written = false;
     bool m_left = false;
+    bool m_startFailed = false;
 };

@@ -298,6 +298,7 @@ void TForm1::stop(const QString &message)
     // Nothing of a failed start is left in the user's folder.
     closeData();
     reportWorkingCopyLeft();
+    m_run.failStart();
     m_shell.terminate();
 }
 

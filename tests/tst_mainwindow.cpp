@@ -167,6 +167,7 @@ void TestMainWindow::startUpFailuresShowOneMessageAndEnd()
 
     QCOMPARE(reader.shell.informed, QStringList{message});
     QCOMPARE(reader.shell.terminations, 1);
+    QCOMPARE(reader.run.exitStatus(), EXIT_FAILURE);
     QVERIFY(reader.shell.errors.isEmpty());
     // None of the later steps ran.
     QCOMPARE(reader.find<QTabWidget>("PageControl1")->currentIndex(), 2);
@@ -194,6 +195,7 @@ void TestMainWindow::exitByMenu()
     QCOMPARE(reader.shell.questions, QStringList{ExitQuestion});
     QCOMPARE(panel(reader, 0), QString()); // the prompt is cleared either way
     QCOMPARE(reader.shell.terminations, yes ? 1 : 0);
+    QCOMPARE(reader.run.exitStatus(), EXIT_SUCCESS);
     QCOMPARE(QFile::exists(reader.workingCopy()), !yes);
     QCOMPARE(reader.find<QTableView>("DBGrid1")->model()->rowCount(), yes ? 0 : 22);
 

@@ -97,6 +97,7 @@ def test_a_working_copy_that_cannot_be_written_is_reported_and_nothing_is_left(
     before = tree(folder)
     program = launch(cwd=folder)
     only_message_then_exit(program, "Hiba történt - 2 !")
+    assert program.process.returncode == 1
     assert tree(folder) == before
 
 
@@ -280,5 +281,5 @@ def test_a_file_size_limit_is_a_write_failure(launch, tmp_path, image):
 
     program = launch(cwd=folder, preexec=limited)
     only_message_then_exit(program, "Hiba történt - 2 !")
-    assert program.process.returncode == 0
+    assert program.process.returncode == 1
     assert os.listdir(folder) == []
