@@ -210,10 +210,9 @@ void TestStore::workingCopyStaysInItsFolder()
     }
     QVERIFY(copy.exists());
     QVERIFY(readAll(folder + "/Pelmaro.db") == readAll(builtImage()));
-    // Windows follows a renamed folder; Wine opens and removes files in it by its old path.
-    if (!renamed.isEmpty() && runningUnderWine())
-        QSKIP("Wine opens and removes files by the old path of a renamed folder");
-    {
+    // Windows follows a renamed folder; Wine opens files in it by its old path.
+    const bool wineRenamed = !renamed.isEmpty() && runningUnderWine();
+    if (!wineRenamed) {
         store::Connection connection;
         connection.setDatabase(copy);
         connection.open();
@@ -221,8 +220,13 @@ void TestStore::workingCopyStaysInItsFolder()
         QVERIFY(count.step());
         QCOMPARE(count.columnInt64(0), 22);
     }
-    copy.remove();
-    QVERIFY(!copy.exists());
+    // Removed is what a look from outside finds, whatever the removal answered: Wine answers
+    // success for a file in a renamed folder, and leaves it there.
+    const bool removed = copy.remove();
+    QCOMPARE(removed, !QFile::exists(folder + "/Pelmaro.db"));
+    if (!removed && wineRenamed)
+        QSKIP("Wine removes files by the old path of a renamed folder");
+    QVERIFY(removed);
     QVERIFY(QDir(folder).isEmpty());
 }
 

@@ -37,7 +37,8 @@ public:
     enum class Presence { Absent, Present, Unknown };
     Presence presence(const QString &name) const noexcept;
 
-    // Removes the file `name`; false when it could not be removed (or was not there).
+    // Asks for the file `name` to be removed; false when it could not be (or was not there).
+    // True says what the system answered, not that it is gone: presence() tells that.
     bool remove(const QString &name) const noexcept;
     // A path through which other code (SQLite, Qt) reaches `name` in this very folder.
     QString pathOf(const QString &name) const;

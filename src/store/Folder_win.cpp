@@ -36,9 +36,18 @@ const wchar_t *wide(const QString &text)
     return reinterpret_cast<const wchar_t *>(text.utf16());
 }
 
+// STATUS_DELETE_PENDING, which <winternl.h> does not name.
+constexpr NTSTATUS DeletePending = NTSTATUS(0xC0000056L);
+
 // Sets errno for a failed NT call: EEXIST, ENOENT or (for anything else) EACCES.
 void setErrno(NTSTATUS status)
 {
+    // Marked for removal, a file can no longer be opened, and goes with the last handle that
+    // another program (a virus scanner, say) still holds: it is as good as gone.
+    if (status == DeletePending) {
+        errno = ENOENT;
+        return;
+    }
     switch (RtlNtStatusToDosError(status)) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:

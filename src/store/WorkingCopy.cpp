@@ -156,10 +156,11 @@ Database WorkingCopy::open(Database::OpenMode mode) const
 bool WorkingCopy::remove() const noexcept
 {
     const QString name = QLatin1String(FileName);
-    // Gone only when the folder says so: a folder that cannot be read leaves it in doubt, and a
-    // copy in doubt is a copy left.
-    const bool gone = m_folder.remove(name)
-            || m_folder.presence(name) == Folder::Presence::Absent;
+    m_folder.remove(name);
+    // Gone only when a look afterwards finds nothing. A removal may be answered with success
+    // and leave the file (Wine, in a folder whose path has changed); a folder that cannot be
+    // read leaves it in doubt. A copy in doubt is a copy left.
+    const bool gone = m_folder.presence(name) == Folder::Presence::Absent;
     if (gone)
         LastResort::registerCopy(false);
     return gone;

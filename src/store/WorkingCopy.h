@@ -48,7 +48,8 @@ public:
     Database open(Database::OpenMode mode) const;
 
     // Deletes the file if there is one. False when a file is still there afterwards, or may be:
-    // a folder that cannot be read says nothing of what it holds.
+    // what counts is a look afterwards, not what the removal answered, and a folder that cannot
+    // be read says nothing of what it holds.
     bool remove() const noexcept;
 
 private:
