@@ -270,6 +270,8 @@ void TForm1::FormShow()
         workingCopy = &m_run.writeWorkingCopy(v_prdir, m_product.dataImage);
     } catch (const store::ImageError &) {
         return stop(QStringLiteral("Hiba történt - 1 !"));
+    } catch (const store::UsersFileError &) {
+        return stop(m_run.usersFileMessage());
     } catch (const store::WriteError &) {
         return stop(QStringLiteral("Hiba történt - 2 !"));
     }
