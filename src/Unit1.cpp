@@ -266,6 +266,8 @@ void TForm1::FormShow()
         workingCopy = &m_run.writeWorkingCopy(v_prdir, m_product.dataImage);
     } catch (const store::ImageError &) {
         return stop(QStringLiteral("Hiba történt - 1 !"));
+    } catch (const store::UsersFileError &) {
+        return stop(m_run.usersFileMessage());
     } catch (const store::WriteError &) {
         return stop(QStringLiteral("Hiba történt - 2 !"));
     }
@@ -294,6 +296,7 @@ void TForm1::stop(const QString &message)
     // Nothing of a failed start is left in the user's folder.
     closeData();
     reportWorkingCopyLeft();
+    m_run.failStart();
     m_shell.terminate();
 }
 

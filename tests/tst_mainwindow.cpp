@@ -133,18 +133,29 @@ void TestMainWindow::startUpFailuresShowOneMessageAndEnd_data()
 {
     QTest::addColumn<QString>("image"); // relative to the scratch folder's "images" folder
     QTest::addColumn<bool>("folderGone");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("inTheWay"); // a Pelmaro.db of the user's there before
+    QTest::addColumn<QString>("message");     // {path}: that file's
 
-    QTest::newRow("no data image") << "none.db" << false << "Hiba történt - 1 !";
-    QTest::newRow("the folder cannot be written") << "" << true << "Hiba történt - 2 !";
-    QTest::newRow("not a database") << "garbage.db" << false << "Adatállomány nem nyitható meg !";
-    QTest::newRow("no poem table") << "notable.db" << false << "Lekérdezés nem hajtható végre !";
+    QTest::newRow("no data image") << "none.db" << false << QByteArray() << "Hiba történt - 1 !";
+    QTest::newRow("the folder cannot be written") << "" << true << QByteArray()
+                                                  << "Hiba történt - 2 !";
+    QTest::newRow("a file of the user's in the way")
+            << "" << false << QByteArray("Kedves jegyzeteim.\r\n").repeated(150)
+            << "A munkamappában már van egy Pelmaro.db nevű fájl, amely nem a program "
+               "munkapéldánya:\n{path}\nA program ezt a fájlt nem írja felül és nem törli, "
+               "ezért most nem indul el. Nevezze át a fájlt, vagy tegye át máshová, vagy "
+               "indítsa a programot egy másik mappából.";
+    QTest::newRow("not a database") << "garbage.db" << false << QByteArray()
+                                    << "Adatállomány nem nyitható meg !";
+    QTest::newRow("no poem table") << "notable.db" << false << QByteArray()
+                                   << "Lekérdezés nem hajtható végre !";
 }
 
 void TestMainWindow::startUpFailuresShowOneMessageAndEnd()
 {
     QFETCH(QString, image);
     QFETCH(bool, folderGone);
+    QFETCH(QByteArray, inTheWay);
     QFETCH(QString, message);
 
     QTemporaryDir images;
@@ -157,6 +168,11 @@ void TestMainWindow::startUpFailuresShowOneMessageAndEnd()
             .exec("CREATE TABLE other (a)");
 
     Reader reader(testProduct(image.isEmpty() ? builtImage() : images.filePath(image)));
+    if (!inTheWay.isEmpty()) {
+        QFile users(reader.workingCopy());
+        QVERIFY(users.open(QIODevice::WriteOnly));
+        users.write(inTheWay);
+    }
     // A current folder that is gone cannot be written to, not even by root.
     QTemporaryDir doomed;
     if (folderGone) {
@@ -171,14 +187,20 @@ void TestMainWindow::startUpFailuresShowOneMessageAndEnd()
     }
     reader.start();
 
+    message.replace("{path}", QDir::toNativeSeparators(reader.workingCopy()));
     QCOMPARE(reader.shell.informed, QStringList{message});
     QCOMPARE(reader.shell.terminations, 1);
+    QCOMPARE(reader.run.exitStatus(), EXIT_FAILURE);
     QVERIFY(reader.shell.errors.isEmpty());
     // None of the later steps ran.
     QCOMPARE(reader.find<QTabWidget>("PageControl1")->currentIndex(), 2);
     QCOMPARE(reader.find<QLabel>("Label12")->text(), QString("0"));
-    // Nothing of the failed start is left in the folder.
-    QVERIFY(QDir(reader.folder.path()).isEmpty());
+    // Nothing of the failed start is left in the folder, and what was there stays.
+    QCOMPARE(QDir(reader.folder.path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             inTheWay.isEmpty() ? QStringList() : QStringList{"Pelmaro.db"});
+    if (!inTheWay.isEmpty())
+        QCOMPARE(readAll(reader.workingCopy()), inTheWay);
     QDir::setCurrent(reader.folder.path());
 }
 
@@ -200,6 +222,7 @@ void TestMainWindow::exitByMenu()
     QCOMPARE(reader.shell.questions, QStringList{ExitQuestion});
     QCOMPARE(panel(reader, 0), QString()); // the prompt is cleared either way
     QCOMPARE(reader.shell.terminations, yes ? 1 : 0);
+    QCOMPARE(reader.run.exitStatus(), EXIT_SUCCESS);
     QCOMPARE(QFile::exists(reader.workingCopy()), !yes);
     QCOMPARE(reader.find<QTableView>("DBGrid1")->model()->rowCount(), yes ? 0 : 22);
 

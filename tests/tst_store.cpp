@@ -11,13 +11,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include "OutsideEnd.h"
 
 #include <csignal>
+#include <exception>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -41,6 +47,13 @@ QString makeCollection(const QString &path, const QList<QPair<QString, QString>>
         insert.reset();
     }
     return path;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QList<QPair<QString, QString>> numbered(int count)
@@ -74,7 +87,11 @@ class TestStore : public QObject
 private slots:
     void workingCopyIsWrittenByteForByteAndRemoved_data();
     void workingCopyIsWrittenByteForByteAndRemoved();
-    void workingCopyReplacesWhatIsThere();
+    void workingCopyReplacesOnlyACopyOfTheCollection_data();
+    void workingCopyReplacesOnlyACopyOfTheCollection();
+#ifdef Q_OS_UNIX
+    void aFileThatComesWhileTheCopyIsWrittenIsKept();
+#endif
     void workingCopyFailuresAreToldApart();
     void workingCopyStaysInItsFolder_data();
     void workingCopyStaysInItsFolder();
@@ -135,31 +152,178 @@ void TestStore::workingCopyIsWrittenByteForByteAndRemoved()
     QVERIFY(QDir(folder.path()).isEmpty());
 }
 
-void TestStore::workingCopyReplacesWhatIsThere()
+void TestStore::workingCopyReplacesOnlyACopyOfTheCollection_data()
 {
+    QTest::addColumn<QString>("name");   // of what is there
+    QTest::addColumn<QString>("there");  // what it is
+    QTest::addColumn<bool>("large");     // an image of several pieces, not the built one
+    QTest::addColumn<bool>("replaced");  // or left as it is, and nothing written
+
+    QTest::newRow("a copy left by an earlier run") << "Pelmaro.db" << "the image" << false << true;
+    QTest::newRow("a copy of a large image") << "Pelmaro.db" << "the image" << true << true;
+    QTest::newRow("a file of the user's") << "Pelmaro.db" << "text" << false << false;
+    QTest::newRow("a read-only file of the user's")
+            << "Pelmaro.db" << "read-only text" << false << false;
+    QTest::newRow("an empty file") << "Pelmaro.db" << "nothing" << false << false;
+    QTest::newRow("the image cut short") << "Pelmaro.db" << "one byte less" << false << false;
+    QTest::newRow("the image and a byte more") << "Pelmaro.db" << "one byte more" << false
+                                               << false;
+    QTest::newRow("the image, its last byte changed")
+            << "Pelmaro.db" << "last byte changed" << false << false;
+    QTest::newRow("a large image, its last byte changed")
+            << "Pelmaro.db" << "last byte changed" << true << false;
+    // The same file on Windows, whose names ignore case; another one on Linux.
+    QTest::newRow("a file of the user's named PELMARO.DB")
+            << "PELMARO.DB" << "text" << false << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("a link to a copy") << "Pelmaro.db" << "link to the image" << false << false;
+    QTest::newRow("a dangling link") << "Pelmaro.db" << "dangling link" << false << false;
+    QTest::newRow("a file that may not be read")
+            << "Pelmaro.db" << "unreadable image" << false << false;
+    QTest::newRow("a pipe") << "Pelmaro.db" << "pipe" << false << false;
+#endif
+}
+
+// A file of the copy's name is replaced only when it holds the collection byte for byte: what
+// a run that could not remove its copy left. Anything else there is the user's: it stays as it
+// is, and nothing is written beside it.
+void TestStore::workingCopyReplacesOnlyACopyOfTheCollection()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, there);
+    QFETCH(bool, large);
+    QFETCH(bool, replaced);
     ScratchFolder folder;
     QTemporaryDir outside;
-    const QString target = outside.filePath("keep.txt");
-    QFile keep(target);
-    QVERIFY(keep.open(QIODevice::WriteOnly));
-    keep.write("not a database");
-    keep.close();
+    QString image = builtImage();
+    if (large) {
+        // Longer than the pieces it is compared in, its last byte in a piece of its own.
+        image = outside.filePath("large.db");
+        QByteArray bytes(5 * (1 << 20) / 2, 'v');
+        for (qsizetype i = 0; i < bytes.size(); i += 4099)
+            bytes[i] = char(i / 4099);
+        writeFile(image, bytes);
+    }
+    QByteArray bytes = readAll(image);
+    const QString path = folder.file(name);
+    const QString target = outside.filePath("target.db");
+    if (there == "text" || there == "read-only text")
+        bytes = QByteArray("Kedves jegyzeteim a versekről.\n").repeated(100);
+    else if (there == "nothing")
+        bytes.clear();
+    else if (there == "one byte less")
+        bytes.chop(1);
+    else if (there == "one byte more")
+        bytes.append('\0');
+    else if (there == "last byte changed")
+        bytes.back() = char(bytes.back() ^ 1);
+#ifdef Q_OS_UNIX
+    if (there == "link to the image" || there == "dangling link") {
+        if (there == "link to the image")
+            writeFile(target, bytes);
+        QVERIFY(QFile::link(target, path));
+    } else if (there == "pipe") {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else
+#endif
+    {
+        writeFile(path, bytes);
+    }
+    if (there == "read-only text")
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+    std::optional<Unprivileged> nobody;
+    if (there == "unreadable image") {
+        // Root reads any file: the test acts as another user, in a folder open to all.
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner
+                                              | QFile::ExeOwner | QFile::ReadGroup
+                                              | QFile::WriteGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::WriteOther
+                                              | QFile::ExeOther));
+        nobody.emplace();
+    }
+    const auto entries = [&] {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                                     | QDir::System | QDir::Hidden,
+                                             QDir::Name);
+    };
+    const QStringList before = entries();
+
     const store::WorkingCopy copy(folder.path());
-    const QString path = folder.file("Pelmaro.db");
-
-    // A stale file of that name.
-    QVERIFY(QFile::copy(target, path));
-    copy.write(builtImage());
-    QVERIFY(readAll(path) == readAll(builtImage()));
-
-    // A symbolic link is replaced, and what it pointed at stays as it was.
-    QFile::remove(path);
-    QVERIFY(QFile::link(target, path));
-    copy.write(builtImage());
-    QVERIFY(!QFileInfo(path).isSymLink());
-    QVERIFY(readAll(path) == readAll(builtImage()));
-    QCOMPARE(readAll(target), QByteArray("not a database"));
+    bool sameFile = name == "Pelmaro.db";
+#ifdef Q_OS_WIN
+    sameFile = true;
+#endif
+    if (replaced || !sameFile) {
+        copy.write(image);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(store::UsersFileError, copy.write(image));
+    }
+    nobody.reset();
+    const QStringList after = entries();
+    if (QFile::exists(target))
+        QCOMPARE(readAll(target), bytes);
+    if (!replaced && sameFile) {
+        QCOMPARE(after, before);
+        QCOMPARE(QFileInfo(path).symLinkTarget(), QFileInfo(path).isSymLink() ? target : "");
+        if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+            QCOMPARE(readAll(path), bytes);
+        }
+        return;
+    }
+    QVERIFY(!QFileInfo(folder.file("Pelmaro.db")).isSymLink());
+    QVERIFY(readAll(folder.file("Pelmaro.db")) == readAll(image));
+    if (!sameFile) {
+        QCOMPARE(after, QStringList({"PELMARO.DB", "Pelmaro.db"}));
+        QCOMPARE(readAll(path), bytes);
+    } else {
+        QCOMPARE(after, QStringList{"Pelmaro.db"});
+    }
 }
+
+#ifdef Q_OS_UNIX
+// A file of the user's that comes while the copy is being written is not replaced either.
+void TestStore::aFileThatComesWhileTheCopyIsWrittenIsKept()
+{
+    ScratchFolder folder;
+    ScratchFolder elsewhere;
+    // An image that comes through a pipe, as slowly as the test wishes.
+    const QByteArray image = QFile::encodeName(elsewhere.file("image"));
+    QVERIFY(::mkfifo(image.constData(), 0600) == 0);
+    std::exception_ptr thrown;
+    std::thread writer([&] {
+        try {
+            store::WorkingCopy(folder.path()).write(QFile::decodeName(image));
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+    });
+    int pipe = -1;
+    bool finished = false;
+    const auto finish = [&] {
+        if (std::exchange(finished, true))
+            return;
+        if (pipe < 0) // the writer waits for the pipe's other end first
+            pipe = ::open(image.constData(), O_WRONLY);
+        ::close(pipe);
+        writer.join();
+    };
+    const auto onFailure = qScopeGuard(finish);
+    pipe = ::open(image.constData(), O_WRONLY);
+    QVERIFY(pipe >= 0);
+    QCOMPARE(::write(pipe, "SQLite format 3", 16), 16);
+    QTRY_COMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1); // its temporary file
+    const QByteArray users("Kedves jegyzeteim a versekről.\n");
+    writeFile(folder.file("Pelmaro.db"), users);
+    finish();
+
+    QVERIFY(thrown);
+    QVERIFY_THROWS_EXCEPTION(store::UsersFileError, std::rethrow_exception(thrown));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Pelmaro.db"});
+    QCOMPARE(readAll(folder.file("Pelmaro.db")), users);
+}
+#endif
 
 void TestStore::workingCopyFailuresAreToldApart()
 {
@@ -221,10 +385,9 @@ void TestStore::workingCopyStaysInItsFolder()
     }
     QVERIFY(copy.exists());
     QVERIFY(readAll(folder + "/Pelmaro.db") == readAll(builtImage()));
-    // Windows follows a renamed folder; Wine opens and removes files in it by its old path.
-    if (!renamed.isEmpty() && runningUnderWine())
-        QSKIP("Wine opens and removes files by the old path of a renamed folder");
-    {
+    // Windows follows a renamed folder; Wine opens files in it by its old path.
+    const bool wineRenamed = !renamed.isEmpty() && runningUnderWine();
+    if (!wineRenamed) {
         store::Connection connection;
         connection.setDatabase(copy);
         connection.open();
@@ -232,25 +395,36 @@ void TestStore::workingCopyStaysInItsFolder()
         QVERIFY(count.step());
         QCOMPARE(count.columnInt64(0), 22);
     }
-    copy.remove();
-    QVERIFY(!copy.exists());
+    // Removed is what a look from outside finds, whatever the removal answered: Wine answers
+    // success for a file in a renamed folder, and leaves it there.
+    const bool removed = copy.remove();
+    QCOMPARE(removed, !QFile::exists(folder + "/Pelmaro.db"));
+    if (!removed && wineRenamed)
+        QSKIP("Wine removes files by the old path of a renamed folder");
+    QVERIFY(removed);
     QVERIFY(QDir(folder).isEmpty());
 }
 
 void TestStore::workingCopyInAFolderThatTakesNoNewFile_data()
 {
     QTest::addColumn<QString>("there");
-    QTest::addColumn<bool>("written");
-    QTest::newRow("a writable file: the collection goes into it") << "writable file" << true;
-    QTest::newRow("a file that cannot be written") << "read-only file" << false;
-    QTest::newRow("a link to a writable file is never followed") << "link" << false;
-    QTest::newRow("nothing") << "nothing" << false;
+    QTest::addColumn<bool>("users"); // what is there holds the user's bytes, not the image
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("a writable copy: it becomes the copy") << "writable file" << false
+                                                          << "written";
+    QTest::newRow("a writable file of the user's is left alone")
+            << "writable file" << true << "the user's";
+    QTest::newRow("a copy that cannot be written") << "read-only file" << false << "no copy";
+    QTest::newRow("a link to a writable copy is never followed") << "link" << false
+                                                                 << "the user's";
+    QTest::newRow("nothing") << "nothing" << false << "no copy";
 }
 
 void TestStore::workingCopyInAFolderThatTakesNoNewFile()
 {
     QFETCH(QString, there);
-    QFETCH(bool, written);
+    QFETCH(bool, users);
+    QFETCH(QString, outcome);
 #ifdef Q_OS_WIN
     QSKIP("The collection is written into an existing file only on Unix");
 #endif
@@ -258,18 +432,16 @@ void TestStore::workingCopyInAFolderThatTakesNoNewFile()
     QTemporaryDir outside;
     const QString path = folder.file("Pelmaro.db");
     const QString target = outside.filePath("target.db");
-    const QByteArray stale(1 << 20, 'x'); // longer than the image: what is beyond must go too
+    const QByteArray bytes = users ? QByteArray(1 << 20, 'x') : readAll(builtImage());
     const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
             | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
     for (const QString &file : {path, target}) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(stale);
-        f.close();
-        QVERIFY(f.setPermissions(permissions));
+        writeFile(file, bytes);
+        QVERIFY(QFile::setPermissions(file, permissions));
     }
     if (there == "read-only file")
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(path,
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     if (there == "link" || there == "nothing")
         QVERIFY(QFile::remove(path));
     if (there == "link")
@@ -282,18 +454,24 @@ void TestStore::workingCopyInAFolderThatTakesNoNewFile()
     const store::WorkingCopy copy(folder.path());
     {
         const Unprivileged nobody;
-        if (written) {
+        if (outcome == "written") {
             copy.write(builtImage());
+        } else if (outcome == "the user's") {
+            QVERIFY_THROWS_EXCEPTION(store::UsersFileError, copy.write(builtImage()));
         } else {
             QVERIFY_THROWS_EXCEPTION(store::WriteError, copy.write(builtImage()));
         }
     }
+    // Nor does the last resort take what is not the program's; as root, nothing stops it.
+    if (outcome != "written")
+        store::LastResort::removeAll();
     QFile::setPermissions(folder.path(), open | QFile::WriteOwner);
-    if (written)
+    if (outcome == "written")
         QVERIFY(readAll(path) == readAll(builtImage()));
     else if (there != "nothing")
-        QCOMPARE(readAll(path), stale);
-    QCOMPARE(readAll(target), stale);
+        QCOMPARE(readAll(path), bytes);
+    QCOMPARE(readAll(target), bytes);
+    QCOMPARE(QFileInfo(path).isSymLink(), there == "link");
 }
 
 void TestStore::workingCopyLeftIsReported()

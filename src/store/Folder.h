@@ -24,20 +24,28 @@ public:
     // Creates `name` anew for writing, failing if something of that name is there; -1 and errno
     // (EEXIST, EACCES or another) on failure.
     int createNew(const QString &name) const noexcept;
+    // Opens the existing regular file `name` for reading, never through a link; -1 and errno
+    // on failure: EISDIR for a folder, ELOOP for a link, EINVAL for anything else that is not
+    // a regular file.
+    int openForReading(const QString &name) const noexcept;
 #ifndef Q_OS_WIN
     // Opens the existing regular file `name` for reading and writing, never through a link;
     // -1 on failure. A folder that takes no new file may still hold a writable one.
     int openExisting(const QString &name) const noexcept;
 #endif
-    // Renames `from` to `to` in this folder, replacing what is at `to` (a link is replaced,
-    // never followed). False on failure.
-    bool rename(const QString &from, const QString &to) const noexcept;
+    // Renames `from` to `to` in this folder. Replace takes the place of whatever is at `to` (a
+    // link is replaced, never followed); KeepExisting fails, errno EEXIST, when something is
+    // there. False and errno on failure.
+    enum class Existing { Replace, KeepExisting };
+    bool rename(const QString &from, const QString &to,
+                Existing existing = Existing::Replace) const noexcept;
 
     // Whether `name` is there. A folder that cannot be read says neither yes nor no.
     enum class Presence { Absent, Present, Unknown };
     Presence presence(const QString &name) const noexcept;
 
-    // Removes the file `name`; false when it could not be removed (or was not there).
+    // Asks for the file `name` to be removed; false when it could not be (or was not there).
+    // True says what the system answered, not that it is gone: presence() tells that.
     bool remove(const QString &name) const noexcept;
     // A path through which other code (SQLite, Qt) reaches `name` in this very folder.
     QString pathOf(const QString &name) const;

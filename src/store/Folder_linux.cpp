@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -48,20 +49,43 @@ int Folder::createNew(const QString &name) const noexcept
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
 
-int Folder::openExisting(const QString &name) const noexcept
+namespace {
+
+// Opens the regular file `name` in `folder` with `flags`, never through a link; -1 and errno
+// (EISDIR, ELOOP, EINVAL or the system's) on failure.
+int openRegular(int folder, const QString &name, int flags)
 {
     // Not blocking: a pipe of that name would otherwise wait for a writer.
-    const int fd = ::openat(m_handle->fd, QFile::encodeName(name).constData(),
-                            O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folder, QFile::encodeName(name).constData(),
+                            flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    int error = 0;
+    if (::fstat(fd, &status) != 0)
+        error = errno;
+    else if (S_ISDIR(status.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(status.st_mode))
+        error = EINVAL;
+    if (error != 0) {
         ::close(fd);
-        errno = EINVAL;
+        errno = error;
         return -1;
     }
     return fd;
+}
+
+} // namespace
+
+int Folder::openForReading(const QString &name) const noexcept
+{
+    return openRegular(m_handle->fd, name, O_RDONLY);
+}
+
+int Folder::openExisting(const QString &name) const noexcept
+{
+    return openRegular(m_handle->fd, name, O_RDWR);
 }
 
 Folder::Hold Folder::duplicate() const noexcept
@@ -69,11 +93,24 @@ Folder::Hold Folder::duplicate() const noexcept
     return m_handle->fd < 0 ? NoHold : ::fcntl(m_handle->fd, F_DUPFD_CLOEXEC, 0);
 }
 
-bool Folder::rename(const QString &from, const QString &to) const noexcept
+bool Folder::rename(const QString &from, const QString &to, Existing existing) const noexcept
 {
-    return ::renameat(m_handle->fd, QFile::encodeName(from).constData(), m_handle->fd,
-                      QFile::encodeName(to).constData())
-            == 0;
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (existing == Existing::KeepExisting) {
+        if (::renameat2(m_handle->fd, source.constData(), m_handle->fd, target.constData(),
+                        RENAME_NOREPLACE)
+            == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system that cannot say it: looked at first, with a moment left between.
+        if (presence(to) != Presence::Absent) {
+            errno = EEXIST;
+            return false;
+        }
+    }
+    return ::renameat(m_handle->fd, source.constData(), m_handle->fd, target.constData()) == 0;
 }
 
 Folder::Presence Folder::presence(const QString &name) const noexcept

@@ -36,9 +36,23 @@ const wchar_t *wide(const QString &text)
     return reinterpret_cast<const wchar_t *>(text.utf16());
 }
 
-// Sets errno for a failed NT call: EEXIST, ENOENT or (for anything else) EACCES.
+// Two answers that <winternl.h> does not name.
+constexpr NTSTATUS FileIsADirectory = NTSTATUS(0xC00000BAL); // STATUS_FILE_IS_A_DIRECTORY
+constexpr NTSTATUS DeletePending = NTSTATUS(0xC0000056L);    // STATUS_DELETE_PENDING
+
+// Sets errno for a failed NT call: EEXIST, ENOENT, EISDIR or (for anything else) EACCES.
 void setErrno(NTSTATUS status)
 {
+    if (status == FileIsADirectory) {
+        errno = EISDIR;
+        return;
+    }
+    // Marked for removal, a file can no longer be opened, and goes with the last handle that
+    // another program (a virus scanner, say) still holds: it is as good as gone.
+    if (status == DeletePending) {
+        errno = ENOENT;
+        return;
+    }
     switch (RtlNtStatusToDosError(status)) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
@@ -137,6 +151,30 @@ int Folder::createNew(const QString &name) const noexcept
     return fd;
 }
 
+int Folder::openForReading(const QString &name) const noexcept
+{
+    if (!isOpen()) {
+        errno = EACCES;
+        return -1;
+    }
+    HANDLE file = openIn(m_handle->handle, name, GENERIC_READ, ShareAll, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    // A link (or another reparse point) is opened as itself, and is no file of data.
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(file, &info);
+    if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CloseHandle(file);
+        errno = known ? ELOOP : EACCES;
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (fd < 0)
+        CloseHandle(file);
+    return fd;
+}
+
 Folder::Hold Folder::duplicate() const noexcept
 {
     HANDLE copy = INVALID_HANDLE_VALUE;
@@ -147,7 +185,7 @@ Folder::Hold Folder::duplicate() const noexcept
     return reinterpret_cast<Hold>(copy);
 }
 
-bool Folder::rename(const QString &from, const QString &to) const noexcept
+bool Folder::rename(const QString &from, const QString &to, Existing existing) const noexcept
 {
     if (!isOpen())
         return false;
@@ -160,7 +198,7 @@ bool Folder::rename(const QString &from, const QString &to) const noexcept
     const qsizetype bytes = to.size() * qsizetype(sizeof(wchar_t));
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + size_t(bytes));
     auto *info = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
-    info->ReplaceIfExists = TRUE;
+    info->ReplaceIfExists = existing == Existing::Replace;
     info->RootDirectory = m_handle->handle;
     info->FileNameLength = DWORD(bytes);
     std::memcpy(info->FileName, to.utf16(), size_t(bytes));

@@ -90,11 +90,15 @@ void writeAll(int fd, const QString &name, const char *bytes, qint64 size)
 }
 
 constexpr qint64 Chunk = 8 << 20;
+// Smaller pieces for comparing: two of them are held at once.
+constexpr qint64 CompareChunk = 1 << 20;
 
 } // namespace
 
 void detail::writeImage(QFile &image, int fd, const QString &name)
 {
+    if (image.pos() != 0 && !image.seek(0))
+        throw ImageError("cannot read the data image " + image.fileName().toStdString());
     const qint64 size = image.size();
     if (const uchar *mapped = size > 0 ? image.map(0, size) : nullptr) {
         // A built-in image lies in the executable's memory: written out from there, without a
@@ -118,8 +122,63 @@ void detail::writeImage(QFile &image, int fd, const QString &name)
     }
 }
 
+bool detail::holdsImage(QFile &image, int fd)
+{
+    // An image that can be read only once cannot be compared and then written.
+    QFile file;
+    if (image.isSequential()
+        || !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                      QFileDevice::DontCloseHandle))
+        return false;
+    // The size first: a file of the user's is told apart without reading it.
+    if (file.size() != image.size() || !image.seek(0))
+        return false;
+    QByteArray expected(CompareChunk, Qt::Uninitialized);
+    QByteArray found(CompareChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 want = image.read(expected.data(), CompareChunk);
+        if (want < 0)
+            return false;
+        if (want == 0) // and nothing beyond the image's end
+            return file.read(found.data(), 1) == 0;
+        if (file.read(found.data(), want) != want
+            || std::memcmp(expected.constData(), found.constData(), size_t(want)) != 0)
+            return false;
+    }
+}
+
 WorkingCopy::WorkingCopy(Folder folder) : m_folder(std::move(folder))
 {
+}
+
+void WorkingCopy::checkWhatIsThere(QFile &image) const
+{
+    const QString name = QLatin1String(FileName);
+    // What cannot be seen cannot be replaced either: the writing that follows fails.
+    if (m_folder.presence(name) != Folder::Presence::Present)
+        return;
+    const int fd = m_folder.openForReading(name);
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT: // gone meanwhile
+        case EISDIR: // no rename replaces a folder: the write fails, and the folder stays
+            return;
+        case ELOOP:
+        case EINVAL:
+        case EACCES:
+        case EPERM:
+            // A link, something that is not a file, or a file that may not be read: none of
+            // them a copy this program left.
+            throw UsersFileError(std::string(FileName) + " is not a copy of the collection");
+        default:
+            throw WriteError("cannot read " + std::string(FileName) + ": "
+                             + std::strerror(errno));
+        }
+    }
+    const bool copy = detail::holdsImage(image, fd);
+    detail::closeFile(fd);
+    if (!copy)
+        throw UsersFileError(std::string(FileName) + " is not a copy of the collection");
 }
 
 void WorkingCopy::write(const QString &imagePath) const
@@ -127,6 +186,9 @@ void WorkingCopy::write(const QString &imagePath) const
     QFile image(imagePath);
     if (!image.open(QIODevice::ReadOnly))
         throw ImageError("cannot open the data image " + imagePath.toStdString());
+    // Looked at before anything is written: a file of the user's in the way stops the run with
+    // nothing written at all.
+    checkWhatIsThere(image);
 
     LastResort::registerFolder(m_folder.duplicate());
     const std::unique_ptr<TemporaryFile> copy = createTemporary(m_folder);
@@ -136,8 +198,18 @@ void WorkingCopy::write(const QString &imagePath) const
     if (!copy->close())
         throw WriteError("cannot write " + copy->name().toStdString() + ": "
                          + std::strerror(errno));
-    if (!m_folder.rename(copy->name(), QLatin1String(FileName)))
-        throw WriteError("cannot replace " + std::string(FileName) + ": " + std::strerror(errno));
+    // Put where nothing is; a file there, or one that has come meanwhile, is looked at (again)
+    // and replaced only if it is a copy of the collection.
+    const QString name = QLatin1String(FileName);
+    if (!m_folder.rename(copy->name(), name, Folder::Existing::KeepExisting)) {
+        if (errno != EEXIST)
+            throw WriteError("cannot replace " + std::string(FileName) + ": "
+                             + std::strerror(errno));
+        checkWhatIsThere(image);
+        if (!m_folder.rename(copy->name(), name))
+            throw WriteError("cannot replace " + std::string(FileName) + ": "
+                             + std::strerror(errno));
+    }
     copy->keep(); // it has become the working copy
     LastResort::registerCopy(true);
     LastResort::registerTemporary(nullptr);
@@ -156,10 +228,11 @@ Database WorkingCopy::open(Database::OpenMode mode) const
 bool WorkingCopy::remove() const noexcept
 {
     const QString name = QLatin1String(FileName);
-    // Gone only when the folder says so: a folder that cannot be read leaves it in doubt, and a
-    // copy in doubt is a copy left.
-    const bool gone = m_folder.remove(name)
-            || m_folder.presence(name) == Folder::Presence::Absent;
+    m_folder.remove(name);
+    // Gone only when a look afterwards finds nothing. A removal may be answered with success
+    // and leave the file (Wine, in a folder whose path has changed); a folder that cannot be
+    // read leaves it in doubt. A copy in doubt is a copy left.
+    const bool gone = m_folder.presence(name) == Folder::Presence::Absent;
     if (gone)
         LastResort::registerCopy(false);
     return gone;

@@ -23,6 +23,13 @@ class WriteError : public std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
+// A file of the copy's name that is not a copy of the collection (the user's own, a link, or
+// one that cannot be read) is in the way. It is left as it is, and nothing is written.
+class UsersFileError : public std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
 // The throw-away copy of the data image that the program opens for one run. It lives in the
 // folder it is given (the process's current folder, not the executable's), held open for the
 // run, and is deleted again at exit.
@@ -35,11 +42,13 @@ public:
     explicit WorkingCopy(const QString &folder) : WorkingCopy(Folder(folder)) { }
 
     // Writes `imagePath` (a file or a Qt resource) out byte for byte. The bytes go to a temporary
-    // file in the same folder that is then renamed over the copy, so a failed write leaves no
-    // half-written file and a symbolic link at the path is replaced, not followed. Where the
-    // folder takes no new file but holds a writable copy (a regular file, not a link), the
-    // bytes are written into that file and read back to check them.
-    // Throws ImageError or WriteError.
+    // file in the same folder that is then renamed into place, so a failed write leaves no
+    // half-written file. A file already there is replaced only when it holds the collection
+    // byte for byte: a copy left by a run that could not remove it, or another run's in the
+    // same folder. Anything else there is the user's and stays untouched (UsersFileError);
+    // a folder there fails the write. Where the folder takes no new file but holds a writable
+    // copy of the collection (a regular file, not a link), that file becomes the copy.
+    // Throws ImageError, UsersFileError or WriteError.
     void write(const QString &imagePath) const;
 
     bool exists() const;
@@ -48,10 +57,14 @@ public:
     Database open(Database::OpenMode mode) const;
 
     // Deletes the file if there is one. False when a file is still there afterwards, or may be:
-    // a folder that cannot be read says nothing of what it holds.
+    // what counts is a look afterwards, not what the removal answered, and a folder that cannot
+    // be read says nothing of what it holds.
     bool remove() const noexcept;
 
 private:
+    // Throws UsersFileError, or WriteError, unless what is at the copy's name may be replaced:
+    // nothing, a folder (which no rename replaces), or a copy of the collection.
+    void checkWhatIsThere(QFile &image) const;
     // Where the folder takes no new file (`error` says why): each system's own answer.
     void writeInPlace(QFile &image, int error) const;
 

@@ -16,42 +16,6 @@ namespace store {
 
 namespace {
 
-constexpr qint64 Chunk = 8 << 20;
-
-// Reads up to `size` bytes of `fd` at `at`; fewer only at the end of the file, -1 on failure.
-qint64 readAt(int fd, char *into, qint64 size, off_t at)
-{
-    qint64 got = 0;
-    while (got < size) {
-        const ssize_t done = ::pread(fd, into + got, size_t(size - got), at + got);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0)
-            return -1;
-        if (done == 0)
-            break;
-        got += done;
-    }
-    return got;
-}
-
-// Whether the file `fd` holds exactly the image's bytes.
-bool holdsImage(QFile &image, int fd)
-{
-    if (!image.seek(0))
-        return false;
-    QByteArray expected(Chunk, Qt::Uninitialized);
-    QByteArray found(Chunk, Qt::Uninitialized);
-    for (off_t at = 0;; at += Chunk) {
-        const qint64 want = image.read(expected.data(), Chunk);
-        if (want < 0 || readAt(fd, found.data(), want, at) != want
-            || std::memcmp(expected.constData(), found.constData(), size_t(want)) != 0)
-            return false;
-        if (want < Chunk) // and nothing after the image's end
-            return readAt(fd, found.data(), 1, at + want) == 0;
-    }
-}
-
 // One line of /proc/self/maps: "start-end perms offset major:minor inode   path".
 struct Mapping
 {
@@ -150,28 +114,20 @@ bool detail::copyMappedFile(const uchar *bytes, qint64 size, int target)
     return false;
 }
 
-// A folder that takes no new file may still hold a writable copy (a regular file, not a link):
-// the image is written into it and read back to check it.
+// A folder that takes no new file may still hold a writable copy of the collection (a regular
+// file, not a link), left by an earlier run: it holds every byte the copy needs already, and
+// becomes this run's copy. Any other file there is the user's, and stays as it is.
 void WorkingCopy::writeInPlace(QFile &image, int error) const
 {
     const int fd = m_folder.openExisting(QLatin1String(FileName));
     if (fd < 0)
         throw WriteError("cannot create a file in the working folder: "
                          + std::string(std::strerror(error)));
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    // From here on the file is ours: whatever it held is given up.
+    const bool copy = detail::holdsImage(image, fd);
+    ::close(fd);
+    if (!copy)
+        throw UsersFileError(std::string(FileName) + " is not a copy of the collection");
     LastResort::registerCopy(true);
-    if (::ftruncate(fd, 0) != 0)
-        throw WriteError("cannot empty " + std::string(FileName) + ": " + std::strerror(errno));
-    detail::writeImage(image, fd, QLatin1String(FileName));
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        throw WriteError("cannot write " + std::string(FileName) + ": " + std::strerror(errno));
-    if (!holdsImage(image, fd))
-        throw WriteError(std::string(FileName) + " does not hold what was written into it");
 }
 
 } // namespace store

@@ -26,4 +26,7 @@ namespace store::detail {
 // Writes the whole image into `fd`, at its start. Throws ImageError or WriteError.
 void writeImage(QFile &image, int fd, const QString &name);
 
+// Whether the file `fd`, read from where it stands, holds the image byte for byte.
+bool holdsImage(QFile &image, int fd);
+
 } // namespace store::detail

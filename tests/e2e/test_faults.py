@@ -77,58 +77,84 @@ def tree(folder):
         for name in folders:
             found[os.path.relpath(os.path.join(top, name), folder)] = "folder"
         for name in files:
-            with open(os.path.join(top, name), "rb") as file:
-                found[os.path.relpath(os.path.join(top, name), folder)] = file.read()
+            path = os.path.join(top, name)
+            if os.path.islink(path):
+                found[os.path.relpath(path, folder)] = ("link", os.readlink(path))
+                continue
+            with open(path, "rb") as file:
+                found[os.path.relpath(path, folder)] = file.read()
     return found
 
 
-@pytest.mark.parametrize("folder_kind", ["unwritable", "full", "name taken by a folder"])
+@pytest.mark.parametrize("folder_kind", ["unwritable", "full", "name taken by a folder",
+                                         "full, holding the user's Pelmaro.db"])
 def test_a_working_copy_that_cannot_be_written_is_reported_and_nothing_is_left(
         launch, tmp_path, mount_tmpfs, image, folder_kind):
+    message = "Hiba történt - 2 !"
     if folder_kind == "unwritable":
         folder = unwritable_folder(tmp_path, mount_tmpfs)
-    elif folder_kind == "full":
+    elif folder_kind.startswith("full"):
         folder = mount_tmpfs("full", "size=16k")
         assert os.statvfs(folder).f_bavail * os.statvfs(folder).f_frsize < len(image)
+        if folder_kind != "full":
+            (folder / "Pelmaro.db").write_bytes(b"Kedves jegyzeteim.\r\n" * 150)
+            message = users_file_message(folder)
     else:
         folder = tmp_path / "work"
         (folder / "Pelmaro.db").mkdir(parents=True)
         (folder / "Pelmaro.db" / "notes.txt").write_text("somebody's notes\n")
     before = tree(folder)
     program = launch(cwd=folder)
-    only_message_then_exit(program, "Hiba történt - 2 !")
+    only_message_then_exit(program, message)
+    assert program.process.returncode == 1
     assert tree(folder) == before
 
 
-STALE = ["other file", "read-only file", "link to a file outside", "dangling link"]
+def users_file_message(folder):
+    return ("A munkamappában már van egy Pelmaro.db nevű fájl, amely nem a program "
+            f"munkapéldánya:\n{os.path.realpath(folder)}/Pelmaro.db\nA program ezt a fájlt nem "
+            "írja felül és nem törli, ezért most nem indul el. Nevezze át a fájlt, vagy tegye "
+            "át máshová, vagy indítsa a programot egy másik mappából.")
 
 
-@pytest.mark.parametrize("stale", STALE)
-def test_a_stale_working_copy_is_replaced_and_removed_at_exit(launch, tmp_path, image, poems,
-                                                              stale):
+# What may be at Pelmaro.db when the program starts, and whether it is the program's copy.
+THERE = [("a copy left behind", True), ("a read-only copy left behind", True),
+         ("a file of the user's", False), ("a read-only file of the user's", False),
+         ("a link to a copy outside", False), ("a dangling link", False)]
+
+
+@pytest.mark.parametrize("there, ours", THERE, ids=[there for there, _ in THERE])
+def test_only_a_copy_of_the_collection_is_replaced(launch, tmp_path, image, poems, there, ours):
     folder, outside = tmp_path / "work", tmp_path / "outside"
     folder.mkdir()
     outside.mkdir()
     copy, target = folder / "Pelmaro.db", outside / "Pelmaro.db"
-    if stale in ("other file", "read-only file"):
-        copy.write_bytes(b"an older copy\n" * 100)
-        if stale == "read-only file":
-            copy.chmod(0o444)
-    else:
-        if stale == "link to a file outside":
-            target.write_bytes(b"somebody else's file\n")
+    if "link" in there:
+        if there == "a link to a copy outside":
+            target.write_bytes(image)
         copy.symlink_to(target)
-    outside_before = {name.name: name.read_bytes() for name in outside.iterdir()}
+    else:
+        copy.write_bytes(image if ours else b"Kedves jegyzeteim a versekr\xc5\x91l.\n" * 100)
+        if "read-only" in there:
+            copy.chmod(0o444)
+    before = tree(folder)
+    outside_before = tree(outside)
 
     program = launch(cwd=folder)
-    poll(lambda: program.titles() == [title for title, _ in poems], "the whole list")
-    assert not copy.is_symlink()
-    assert copy.read_bytes() == image
-    assert os.listdir(folder) == ["Pelmaro.db"]
-
-    exit_with_yes(program)
-    assert os.listdir(folder) == []
-    assert {name.name: name.read_bytes() for name in outside.iterdir()} == outside_before
+    if ours:
+        poll(lambda: program.titles() == [title for title, _ in poems], "the whole list")
+        assert not copy.is_symlink()
+        assert copy.read_bytes() == image
+        assert os.listdir(folder) == ["Pelmaro.db"]
+        exit_with_yes(program)
+        assert os.listdir(folder) == []
+    else:
+        # The user's file stays as it was, nothing is written beside it, and the start fails.
+        only_message_then_exit(program, users_file_message(folder))
+        assert program.process.returncode == 1
+        assert tree(folder) == before
+        assert copy.is_symlink() == ("link" in there)
+    assert tree(outside) == outside_before
 
 
 def test_a_killed_program_leaves_its_copy_and_the_next_start_replaces_it(launch, tmp_path,
@@ -280,5 +306,5 @@ def test_a_file_size_limit_is_a_write_failure(launch, tmp_path, image):
 
     program = launch(cwd=folder, preexec=limited)
     only_message_then_exit(program, "Hiba történt - 2 !")
-    assert program.process.returncode == 0
+    assert program.process.returncode == 1
     assert os.listdir(folder) == []

@@ -1,8 +1,9 @@
 """The Windows program's whole life under Wine: a silent install for the current user, the
 program started as its Start-menu shortcut starts it, read, searched, a poem opened and
 stepped, the ends by "Igen", by the end of the session and by Ctrl+C in a console, a run in a
-folder whose name is not Latin-1, and a silent uninstall that leaves no trace. The tests run in
-this order and build on each other."""
+folder whose name is not Latin-1, starts that fail and leave what was in the way of the copy, a
+copy left behind told of, and a silent uninstall that leaves no trace. The tests run in this
+order and build on each other."""
 
 import os
 import shutil
@@ -20,10 +21,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 from desktop import poll  # noqa: E402
 from hits import SHIPPED  # noqa: E402
 from screen import listed, marked_row, shoot  # noqa: E402
-from wine import (MAIN_TITLE, DETAIL_TITLE, end_by_igen, keys, no_window,  # noqa: E402
-                  window)
+from wine import (MAIN_TITLE, DETAIL_TITLE, QUESTION_TITLE, end_by_igen, keys,  # noqa: E402
+                  no_window, window)
 
 PRODUCT = "Pelmaro összes költeménye"
+# The title of the program's messages.
+MESSAGE_TITLE = "Pelmaro"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelmaro"
 POEMS = 22
 
@@ -196,6 +199,64 @@ def test_runs_in_a_folder_named_beyond_latin1(wine, desktop):
     assert os.listdir(folder) == []
     os.rmdir(folder)
     wine.wait()
+
+
+# What may be in the way of the working copy where the program starts. The program writes
+# nothing, leaves it as it is, says so and ends with a failure. Windows' names ignore case.
+IN_THE_WAY = ["a file of the user's", "a read-only file of the user's",
+              "a file of the user's named PELMARO.DB", "a folder"]
+
+
+@pytest.mark.parametrize("there", IN_THE_WAY)
+def test_a_start_that_fails_leaves_what_is_there(wine, desktop, there):
+    folder = wine.documents()
+    path = os.path.join(folder, "PELMARO.DB" if "PELMARO.DB" in there else "Pelmaro.db")
+    notes = "Kedves jegyzeteim a versekről.\r\n".encode() * 100
+    if there == "a folder":
+        os.mkdir(path)
+    else:
+        with open(path, "wb") as file:
+            file.write(notes)
+        if "read-only" in there:
+            os.chmod(path, 0o444)
+    before = sorted(os.listdir(folder))
+    program = wine.start(wine.windows_path(os.path.join(install_dir(wine), "pelmaro.exe")),
+                         cwd=folder)
+    # One message, "Hiba történt - 2 !" or the one that names the user's file; then the end.
+    keys(desktop, window(desktop, MESSAGE_TITLE), "Return")
+    assert program.wait(timeout=60) == 1
+    wine.wait()
+    assert sorted(os.listdir(folder)) == before
+    if there == "a folder":
+        assert os.listdir(path) == []
+        os.rmdir(path)
+    else:
+        with open(path, "rb") as file:
+            assert file.read() == notes
+        os.chmod(path, 0o644)
+        os.remove(path)
+
+
+def test_a_copy_that_stays_after_its_removal_is_reported(wine, desktop):
+    """Wine removes a file in a folder whose path has changed by the old path: the removal is
+    answered with success and the file stays. At "Igen" the program says where the copy is left
+    and ends with a failure."""
+    parent = wine.unix_path("users", wine.user, "Versek")
+    folder = os.path.join(parent, "olvasó")
+    os.makedirs(folder)
+    program = wine.start(wine.windows_path(os.path.join(install_dir(wine), "pelmaro.exe")),
+                         cwd=folder)
+    main = window(desktop, MAIN_TITLE)
+    copy_written(folder)
+    renamed = parent + " (áthelyezve)"
+    os.rename(parent, renamed)
+    keys(desktop, main, "alt+F4")
+    keys(desktop, window(desktop, QUESTION_TITLE), "i")
+    keys(desktop, window(desktop, MESSAGE_TITLE), "Return")
+    assert program.wait(timeout=60) == 1
+    wine.wait()
+    assert os.listdir(os.path.join(renamed, "olvasó")) == ["Pelmaro.db"]
+    shutil.rmtree(renamed)
 
 
 def test_uninstalls_without_a_trace(wine, desktop):
