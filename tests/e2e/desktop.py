@@ -169,7 +169,7 @@ class Desktop:
     def _start_accessibility(self):
         """Starts the accessibility bus and its registry, as a desktop session has them before
         any program starts: otherwise the first program of the run starts them, and its start
-        takes seconds longer than any other. Waits until the registry answers."""
+        alone includes theirs. Waits until the registry answers."""
         timeout = str(int(pace.scaled(DEFAULT_TIMEOUT) * 1000))
         reply = self.run("dbus-send", "--session", "--print-reply=literal",
                          f"--reply-timeout={timeout}", "--dest=org.a11y.Bus", "/org/a11y/bus",
