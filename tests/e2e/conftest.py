@@ -1,6 +1,7 @@
 """Fixtures: one headless desktop for the whole run, and the program started in fresh folders.
 
-CTest runs this folder as the test `e2e` with the paths below in the environment. By hand:
+CTest runs this folder as the tests `e2e` (all but test_keyboard.py) and `e2e-orca`
+(test_keyboard.py) with the paths below in the environment. By hand:
 
     PELMARO_BUILD_DIR=build /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e
 

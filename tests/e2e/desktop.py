@@ -7,6 +7,9 @@ import signal
 import subprocess
 import time
 
+import pace
+
+# The bound of a wait on an idle machine with the normal build; pace scales every bound.
 DEFAULT_TIMEOUT = 10.0
 PR_SET_PDEATHSIG = 1
 PR_SET_CHILD_SUBREAPER = 36
@@ -17,9 +20,17 @@ def die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
+# What can say why a wait ran out: the programs a test has started register here
+# (Program.diagnosis), and a wait that runs out appends what each of them says.
+witnesses = []
+
+
 def poll(probe, what, timeout=DEFAULT_TIMEOUT, interval=0.05):
-    """Calls probe until it returns something true and returns that; fails after timeout."""
-    deadline = time.monotonic() + timeout
+    """Calls probe until it returns something true and returns that; fails after timeout (an
+    idle machine's seconds, scaled by pace) with what was last seen and what the programs under
+    test show."""
+    bound = pace.scaled(timeout)
+    deadline = time.monotonic() + bound
     last = None
     while True:
         try:
@@ -30,13 +41,25 @@ def poll(probe, what, timeout=DEFAULT_TIMEOUT, interval=0.05):
             if last:
                 return last
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}; last seen: {last!r}")
+            raise AssertionError(f"timed out after {bound:.0f} s waiting for {what}; "
+                                 f"last seen: {last!r}\n{explanation()}")
         time.sleep(interval)
+
+
+def explanation():
+    """What the pace was and what each program under test shows, for a failure's message."""
+    lines = [pace.describe()]
+    for witness in witnesses:
+        try:
+            lines.append(witness())
+        except Exception as error:  # a diagnosis must not hide the failure it explains
+            lines.append(f"(no diagnosis: {error!r})")
+    return "\n".join(lines)
 
 
 def _read_line(fd, timeout, what):
     data = b""
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + pace.scaled(timeout)
     try:
         while not data.endswith(b"\n"):
             left = deadline - time.monotonic()
@@ -73,13 +96,13 @@ def session_members(sid):
 
 
 def stop_pid(pid, grace=3.0):
-    """SIGTERM, and SIGKILL if it is still alive after grace seconds."""
+    """SIGTERM, and SIGKILL if it is still alive after grace seconds (scaled by pace)."""
     for sig in (signal.SIGTERM, signal.SIGKILL):
         try:
             os.kill(pid, sig)
         except ProcessLookupError:
             return
-        deadline = time.monotonic() + grace
+        deadline = time.monotonic() + pace.scaled(grace)
         while time.monotonic() < deadline:
             if not _alive(pid):
                 return
@@ -141,6 +164,20 @@ class Desktop:
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
                 capture_output=True, text=True).stdout, "openbox to manage the screen")
         self.env = env
+        self._start_accessibility()
+
+    def _start_accessibility(self):
+        """Starts the accessibility bus and its registry, as a desktop session has them before
+        any program starts: otherwise the first program of the run starts them, and its start
+        alone includes theirs. Waits until the registry answers."""
+        timeout = str(int(pace.scaled(DEFAULT_TIMEOUT) * 1000))
+        reply = self.run("dbus-send", "--session", "--print-reply=literal",
+                         f"--reply-timeout={timeout}", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                         "org.a11y.Bus.GetAddress").stdout
+        self.run("dbus-send", f"--bus={reply.strip()}", "--print-reply",
+                 f"--reply-timeout={timeout}", "--dest=org.a11y.atspi.Registry",
+                 "/org/a11y/atspi/accessible/root", "org.freedesktop.DBus.Properties.Get",
+                 "string:org.a11y.atspi.Accessible", "string:ChildCount")
 
     def _spawn(self, argv, env, pass_fd=None):
         process = subprocess.Popen(argv, env=env, pass_fds=() if pass_fd is None else (pass_fd,),

@@ -3,8 +3,12 @@
 import os
 import signal
 import subprocess
+import time
 
+import desktop as desktop_module
+import pace
 from desktop import die_with_parent, poll
+from diagnosis import diagnose
 
 MAIN_TITLE = "Pelmaro összes költeménye:"
 DETAIL_TITLE = " Találat:"
@@ -119,6 +123,7 @@ class Program:
         self.preexec = preexec  # run in the child before the program: limits, a folder
         self.process = None
         self._app = None
+        self._request = None  # the last request sent through the window manager, and when
 
     def start(self):
         def prepare():
@@ -131,6 +136,7 @@ class Program:
                                             stdin=subprocess.DEVNULL, stdout=log,
                                             stderr=log if self.stderr is None else self.stderr,
                                             start_new_session=True, preexec_fn=prepare)
+        desktop_module.witnesses.append(self.diagnosis)
         return self
 
     @property
@@ -141,16 +147,28 @@ class Program:
         return self.process.poll() is None
 
     def wait_exit(self, timeout=10):
+        bound = pace.scaled(timeout)
         try:
-            return self.process.wait(timeout)
+            return self.process.wait(bound)
         except subprocess.TimeoutExpired:
-            raise AssertionError(f"the program (pid {self.pid}) is still running "
-                                 f"after {timeout} s") from None
+            raise AssertionError(f"the program (pid {self.pid}) is still running after "
+                                 f"{bound:.0f} s\n{desktop_module.explanation()}") from None
 
     def kill(self):
         if self.process and self.process.poll() is None:
             os.kill(self.process.pid, signal.SIGKILL)
             self.process.wait()
+        if self.diagnosis in desktop_module.witnesses:
+            desktop_module.witnesses.remove(self.diagnosis)
+
+    def diagnosis(self):
+        """Whether the program lives, is busy, shows its windows and answers; for the message of
+        a wait that ran out."""
+        request = None
+        if self._request:
+            what, sent = self._request
+            request = f"{what}, {time.monotonic() - sent:.1f} s ago"
+        return diagnose(self, request)
 
     # --- AT-SPI -----------------------------------------------------------------------------
 
@@ -325,18 +343,28 @@ class Program:
         self.desktop.move_pointer(*centre(node))
 
     def activate(self, title=MAIN_TITLE):
-        """Raises the window and gives it the keyboard, once openbox manages it."""
+        """Raises the window and gives it the keyboard, once openbox manages it; returns once
+        openbox names it the active window, so that a key it acts on (Alt+F4) goes to it."""
         wid = self.x_window(title)
         poll(lambda: "_NET_WM_ACTION_CLOSE" in self.desktop.run(
                 "xprop", "-id", wid, "_NET_WM_ALLOWED_ACTIONS", check=False).stdout,
              f"openbox to manage {title!r}")
+        # xdotool's own wait for the window to become active gives up silently after a while.
         self.desktop.xdotool("windowactivate", "--sync", wid)
+        poll(lambda: self.desktop.xdotool("getactivewindow") == wid,
+             f"openbox to make {title!r} the active window")
         return wid
 
     def close_window(self, title):
         """Alt+F4 on the window, the way a person closes it; openbox turns it into a close."""
-        self.activate(title)
+        wid = self.activate(title)
         self.desktop.xdotool("key", "--clearmodifiers", "alt+F4")
+        self.sent(f"Alt+F4 to {wid} {title!r}, sent while it was the active window")
+
+    def sent(self, request):
+        """Notes a request sent to the program from outside, for the diagnosis of a wait for
+        what it should bring."""
+        self._request = (request, time.monotonic())
 
     def screenshot(self, title, path):
         """Saves the window as a PNG once two shots in a row agree (it has finished painting).

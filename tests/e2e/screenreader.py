@@ -14,12 +14,14 @@ import subprocess
 import tempfile
 import time
 
+import pace
 from desktop import die_with_parent, poll, stop_pid
 
 SPEECHD_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "speechd")
 SPEECH_TIMEOUT = 15.0
-# Between keys, as a person types: Orca speaks about a key once the focus event it brings has
-# arrived, and keys sent faster overtake the events of the ones before.
+# Between keys pressed in a row, as a person types: Orca speaks about a key once the focus event
+# it brings has arrived, and keys sent faster overtake the events of the ones before. (After the
+# last key a step waits for what Orca says instead.)
 KEY_PAUSE = 0.6
 
 # Orca refuses to start while another Orca of the same user runs, and --replace kills every
@@ -123,7 +125,8 @@ class ScreenReader:
 
     def _take_turn(self):
         self._lock = open(LOCK_PATH, "a")
-        deadline = time.monotonic() + LOCK_TIMEOUT
+        bound = pace.scaled(LOCK_TIMEOUT)  # the other run is as slow as this one
+        deadline = time.monotonic() + bound
         while True:
             try:
                 fcntl.flock(self._lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
@@ -131,7 +134,7 @@ class ScreenReader:
             except BlockingIOError:
                 if time.monotonic() > deadline:
                     raise AssertionError(f"another test run held {LOCK_PATH} for "
-                                         f"{LOCK_TIMEOUT:.0f} s") from None
+                                         f"{bound:.0f} s") from None
                 time.sleep(0.2)
 
     def _spawn(self, argv, env):
@@ -164,9 +167,10 @@ class ScreenReader:
         """Presses the keys one after another (xdotool's names, "ctrl+Tab"); returns the mark
         taken before the first."""
         mark = self.mark()
-        for key in keys:
+        for number, key in enumerate(keys):
+            if number:
+                time.sleep(pace.scaled(KEY_PAUSE))
             self.desktop.xdotool("key", "--clearmodifiers", key)
-            time.sleep(KEY_PAUSE)
         return mark
 
     def mark(self):
@@ -186,20 +190,29 @@ class ScreenReader:
     def hear(self, since, *expected, timeout=SPEECH_TIMEOUT):
         """Waits until, after the mark, an utterance has held each of the expected texts (or
         matched each expected compiled pattern), in that order, and returns the utterances."""
-        def found():
-            spoken = self.spoken(since)
-            at = 0
-            for want in expected:
-                while at < len(spoken) and not _holds(spoken[at], want):
-                    at += 1
-                if at == len(spoken):
-                    return None
-            return spoken or True
         try:
-            return poll(found, f"Orca to say {expected!r}", timeout=timeout, interval=0.1)
-        except AssertionError:
-            raise AssertionError(f"Orca did not say {expected!r} in {timeout:.0f} s; it said "
-                                 f"{self.spoken(since)!r}") from None
+            return poll(lambda: self.said(since, *expected), f"Orca to say {expected!r}",
+                        timeout=timeout, interval=0.1)
+        except AssertionError as error:
+            raise AssertionError(f"Orca did not say {expected!r}; it said "
+                                 f"{self.spoken(since)!r}\n{error}") from None
+
+    def said(self, since, *expected):
+        """What Orca has said since the mark if an utterance has held each of the expected
+        texts in turn, else None; a look, no wait."""
+        spoken = self.spoken(since)
+        at = 0
+        for want in expected:
+            while at < len(spoken) and not _holds(spoken[at], want):
+                at += 1
+            if at == len(spoken):
+                return None
+        return spoken or True
+
+    def next_words(self, since):
+        """Waits until Orca has said something after the mark; returns all it said since."""
+        return poll(lambda: self.spoken(since), "Orca to say anything", timeout=SPEECH_TIMEOUT,
+                    interval=0.1)
 
 
 def _listening(path):

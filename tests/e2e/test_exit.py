@@ -66,20 +66,23 @@ def request_close(reader):
     from Xlib import X, display, protocol
     screen = display.Display(reader.desktop.env["DISPLAY"])
     try:
-        window = screen.create_resource_object("window", int(reader.x_window(MAIN_TITLE)))
+        wid = reader.x_window(MAIN_TITLE)
+        window = screen.create_resource_object("window", int(wid))
         protocols = screen.intern_atom("WM_PROTOCOLS")
         delete = screen.intern_atom("WM_DELETE_WINDOW")
         window.send_event(protocol.event.ClientMessage(
             window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])),
             event_mask=X.NoEventMask)
         screen.sync()
+        reader.sent(f"WM_DELETE_WINDOW to {wid} {MAIN_TITLE!r}, synced with the X server")
     finally:
         screen.close()
 
 
 def test_every_close_request_asks(launch):
     # Close requests at random moments, from right after start-up on, each answered No until the
-    # last of a run; every one must bring the question.
+    # last of a run; every one must bring the question. The pauses pick the moments; they wait
+    # for nothing, and any moment must do.
     chance = random.Random(17)
     for run in range(4):
         reader = launch()

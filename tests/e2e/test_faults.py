@@ -8,7 +8,8 @@ import time
 
 import pytest
 
-from desktop import poll
+import pace
+from desktop import DEFAULT_TIMEOUT, poll
 from hits import SHIPPED, listing
 from program import MAIN_TITLE, role, showing
 
@@ -60,7 +61,8 @@ def only_message_then_exit(program, message):
     assert (labels, buttons) == ([message], ["OK"])
     first = box.path
     program.answer(box, "OK")
-    while program.running():
+    deadline = time.monotonic() + pace.scaled(DEFAULT_TIMEOUT)
+    while program.running() and time.monotonic() < deadline:
         try:
             others = [w.name for w in program.windows() if role(w) in ("alert", "dialog")
                       and showing(w) and w.path != first]
@@ -285,12 +287,13 @@ def test_losing_the_display_leaves_nothing(reader):
 
 
 def test_a_start_ended_early_leaves_nothing(launch, tmp_path):
-    # Ended at moments from before the first window to the middle of writing the copy.
+    # Ended at moments from before the first window to the middle of writing the copy, which come
+    # later in a slower build or on a busier machine.
     for delay in (0.0, 0.02, 0.05, 0.1, 0.2, 0.4):
         folder = tmp_path / f"after {delay}"
         folder.mkdir()
         program = launch(cwd=folder)
-        time.sleep(delay)
+        time.sleep(pace.scaled(delay))
         os.kill(program.pid, signal.SIGTERM)
         assert program.wait_exit() == -signal.SIGTERM
         assert os.listdir(folder) == [], f"left after {delay} s"

@@ -55,14 +55,14 @@ def whole(text):
 
 def review(orca, key, *expected, lines=6):
     """Orca's flat review, a line at a time with key (from the line of the keyboard's place),
-    until a line has said the expected texts; returns what was said."""
+    until a line has said the expected texts; returns what was said. Each key is pressed once
+    Orca has read the line the one before brought."""
     mark = orca.mark()
     for _ in range(lines - 1):
-        orca.press(key)
-        try:
-            return orca.hear(mark, *expected, timeout=2)
-        except AssertionError:
-            pass
+        orca.next_words(orca.press(key))
+        said = orca.said(mark, *expected)
+        if said:
+            return said
     orca.press(key)
     return orca.hear(mark, *expected)
 

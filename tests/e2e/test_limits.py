@@ -10,6 +10,7 @@ import time
 
 import pytest
 
+import pace
 from desktop import poll
 from program import MAIN_TITLE, _atspi, children, focused, role, showing, text_of
 
@@ -216,16 +217,15 @@ def clipboard(desktop, tmp_path):
         server.wait()
 
 
-# A sanitizer build is a debug build that checks every access, many times slower: there the
-# wait only tells a hang from slowness.
-PROMPT = 60.0 if SANITIZED else 1.0
+# How soon the program answers again, on an idle machine with the normal build.
+PROMPT = 1.0
 
 
 def answers_within(program, seconds):
-    """Whether the program's main window answers over AT-SPI within `seconds`: a busy program
-    answers nothing until it is done."""
+    """Whether the program's main window answers over AT-SPI within `seconds` (scaled by pace): a
+    busy program answers nothing until it is done."""
     answered = []
-    deadline = time.monotonic() + seconds
+    deadline = time.monotonic() + pace.scaled(seconds)
     while time.monotonic() < deadline:
         try:
             answered.append(program.current_page())

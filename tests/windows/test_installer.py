@@ -18,6 +18,7 @@ import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 
+import pace  # noqa: E402
 from desktop import poll  # noqa: E402
 from hits import SHIPPED  # noqa: E402
 from screen import listed, marked_row, shoot  # noqa: E402
@@ -137,7 +138,7 @@ def test_reads_searches_and_steps(wine, desktop):
     # The first poem found opens in the detail window; two steps on, the list follows.
     top, bottom, left = rows[0]
     desktop.xdotool("mousemove", "--window", main, left + 40, (top + bottom) // 2)
-    time.sleep(0.3)
+    time.sleep(pace.scaled(0.3))
     desktop.xdotool("click", "--repeat", "2", "--delay", "80", "1")
     detail = window(desktop, DETAIL_TITLE)
     before = shoot(desktop.env, detail).pixels

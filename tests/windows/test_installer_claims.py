@@ -15,6 +15,7 @@ import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 
+import pace  # noqa: E402
 from desktop import poll  # noqa: E402
 from screen import dark, shoot  # noqa: E402
 from test_installer import (MAIN_TITLE, PRODUCT, UNINSTALL_KEY, copy_written,  # noqa: E402
@@ -122,7 +123,7 @@ def held(wine, path):
         yield
     finally:
         holder.stdin.close()
-        assert holder.wait(timeout=30) == 0
+        assert holder.wait(timeout=pace.scaled(30)) == 0
 
 
 def test_refuses_a_windows_older_than_10(wine, installer):
@@ -142,7 +143,7 @@ def test_the_finish_page_starts_the_reader_in_documents(wine, desktop, older_ins
     keys(desktop, page, "Return")  # "Telepítés" on the folder page
     poll(lambda: finish_page(shoot(desktop.env, page)), "the finish page", timeout=60)
     keys(desktop, page, "Return")  # "Befejezés", with the reader's run ticked
-    assert process.wait(timeout=60) == 0
+    assert process.wait(timeout=pace.scaled(60)) == 0
     window(desktop, MAIN_TITLE)
     copy_written(wine.documents())
     assert not os.path.exists(os.path.join(install_dir(wine), "Pelmaro.db"))
@@ -175,7 +176,7 @@ def test_an_uninstall_given_up_while_the_reader_runs_removes_nothing(wine, deskt
     keys(desktop, page, "Return")  # "Eltávolítás" on the confirmation page
     keys(desktop, message_box(desktop, UNINSTALL_TITLE, page), "Escape")
     give_up(desktop, UNINSTALL_TITLE, page)
-    assert process.wait(timeout=60) != 0
+    assert process.wait(timeout=pace.scaled(60)) != 0
     assert installed_files(wine) == files
     assert os.path.isfile(shortcut(wine))
     assert wine.registry_key_exists(UNINSTALL_KEY)
@@ -191,7 +192,7 @@ def test_an_upgrade_goes_on_once_the_reader_is_closed(wine, desktop, installer):
     keys(desktop, box, "Return")  # try again
     poll(lambda: finish_page(shoot(desktop.env, page)), "the finish page", timeout=60)
     keys(desktop, page, "Return")
-    assert process.wait(timeout=60) == 0
+    assert process.wait(timeout=pace.scaled(60)) == 0
     assert (version(wine), licence(wine)) == (VERSION, shipped_licence())
     end_by_igen(wine, desktop, window(desktop, MAIN_TITLE))
 
@@ -216,7 +217,7 @@ def test_a_file_in_use_fails_the_install_and_keeps_the_uninstaller(wine, desktop
         keys(desktop, page, "Return")
         keys(desktop, message_box(desktop, SETUP_TITLE, page), "Escape")
         give_up(desktop, SETUP_TITLE, page)
-        assert process.wait(timeout=60) != 0
+        assert process.wait(timeout=pace.scaled(60)) != 0
         assert wine.run(*uninstaller(wine, "/S")).returncode != 0
         assert os.path.isfile(in_use)
         assert os.path.isfile(os.path.join(folder, "uninstall.exe"))

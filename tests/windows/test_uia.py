@@ -21,6 +21,7 @@ import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 
+import pace  # noqa: E402
 from desktop import poll  # noqa: E402
 from wine import WINE  # noqa: E402
 
@@ -65,7 +66,7 @@ def client(wine):
 
     def run(*argv, env=None):
         result = subprocess.run([WINE, program, *argv], env=env or wine.env,
-                                capture_output=True, timeout=60)
+                                capture_output=True, timeout=pace.scaled(60))
         return (result.returncode, result.stdout.decode("utf-8"),
                 result.stderr.decode("utf-8", "replace"))
 
@@ -98,7 +99,7 @@ def keys(desktop, title, *names):
     desktop.xdotool("windowactivate", "--sync", window_id(desktop, title))
     for name in names:
         desktop.xdotool("key", "--clearmodifiers", name)
-        time.sleep(0.3)
+        time.sleep(pace.scaled(0.3))
 
 
 def start(wine, desktop):

@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import time
 
+import pace
 from desktop import poll
 from screen import listed, steady_shot
 
@@ -29,8 +30,9 @@ class Wine:
         self.user = None
 
     def boot(self):
-        subprocess.run([WINE, "wineboot", "-i"], env=self.env, check=True, timeout=300,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([WINE, "wineboot", "-i"], env=self.env, check=True,
+                       timeout=pace.scaled(300), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
         self.wait()
         # Debian's Wine makes a prefix that says it is Windows 7; Qt 6, and so the installer,
         # ask for Windows 10 or later.
@@ -42,11 +44,12 @@ class Wine:
 
     def set_windows_version(self, version):
         """The version of Windows the prefix tells its programs: win81, win10, ..."""
-        subprocess.run([WINE, "winecfg", "-v", version], env=self.env, check=True, timeout=120,
+        subprocess.run([WINE, "winecfg", "-v", version], env=self.env, check=True,
+                       timeout=pace.scaled(120),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def run(self, *argv, timeout=120):
-        return subprocess.run([WINE, *argv], env=self.env, timeout=timeout,
+        return subprocess.run([WINE, *argv], env=self.env, timeout=pace.scaled(timeout),
                               capture_output=True, text=True, errors="replace")
 
     def start(self, *argv, cwd=None):
@@ -56,15 +59,15 @@ class Wine:
 
     def wait(self):
         """Until every Windows process of the prefix has ended."""
-        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=pace.scaled(120))
 
     def kill(self):
         """Ends the prefix's processes and waits for its server to end too. Wine finds a
         prefix's server by the folder's device and inode, which a new folder may be given as
         soon as this one is removed: a server still going then would take the new prefix for
         its own, and the new prefix's first start fails at once."""
-        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
-        subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=pace.scaled(60))
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=pace.scaled(60))
 
     def unix_path(self, *windows_parts):
         """A path under the prefix's C: drive, e.g. unix_path("users", user, "Documents")."""
@@ -128,7 +131,7 @@ def keys(desktop, target, *names):
     desktop.xdotool("windowactivate", "--sync", target)
     for name in names:
         desktop.xdotool("key", "--clearmodifiers", name)
-        time.sleep(0.3)
+        time.sleep(pace.scaled(0.3))
 
 
 def end_by_igen(wine, desktop, main):
