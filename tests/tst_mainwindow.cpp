@@ -468,6 +468,10 @@ void TestMainWindow::limitsAreRaisedAndChecked()
     QFETCH(qint64, soft);
     QFETCH(qint64, hard);
     QFETCH(QString, told);
+#ifdef __SANITIZE_ADDRESS__
+    if (resource == RLIMIT_AS)
+        QSKIP("AddressSanitizer cannot run under an address-space limit");
+#endif
     struct rlimit saved;
     QVERIFY(getrlimit(resource, &saved) == 0);
     if (rlim_t(hard) != saved.rlim_max && geteuid() != 0)
@@ -560,6 +564,7 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
     qstrncpy(markerPath, marker.constData(), sizeof markerPath);
     // AddressSanitizer turns core files off, as a dump of its shadow memory would be terabytes.
 #ifdef __SANITIZE_ADDRESS__
+    Q_UNUSED(fault);
     const bool coresAllowed = false;
 #else
     // A core handed to a collector through a pipe is the system's, not a file in the folder.
