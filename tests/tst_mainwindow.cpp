@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <tuple>
 
 #include <csignal>
@@ -54,6 +55,37 @@ QString panel(const Reader &reader, int index)
 
 const QString ExitQuestion = "Figyelem:|Biztosan be kívánja fejezni a program használatát ?";
 const QString ExitPrompt = "Program használatásan befejezése ?";
+
+// Acts on the next message box shown modally, once it is up; `act` answers it. One that is still
+// open 30 seconds later is closed and `gaveUp` set, so that an answer that does not work cannot
+// leave the test waiting for ever. Stops looking when `context` goes.
+void whenAMessageBoxIsUp(QObject *context, std::function<void(QMessageBox *)> act,
+                         bool *gaveUp = nullptr)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, gaveUp] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        act(box);
+        QTimer::singleShot(30000, box, [box, gaveUp] {
+            if (gaveUp)
+                *gaveUp = true;
+            box->done(QMessageBox::Cancel);
+        });
+    });
+    poll->start(10);
+}
+
+QStringList buttonsOf(const QMessageBox *box)
+{
+    QStringList texts;
+    for (QAbstractButton *button : box->buttons())
+        texts << button->text();
+    return texts;
+}
 
 } // namespace
 
@@ -286,15 +318,10 @@ void TestMainWindow::theDesktopsExitQuestion()
 
     QString asked, promptWhileAsked, clicked;
     QStringList buttons;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
+    QObject context;
+    whenAMessageBoxIsUp(&context, [&](QMessageBox *box) {
         asked = box->windowTitle() + '|' + box->text();
-        for (QAbstractButton *button : box->buttons())
-            buttons << button->text();
+        buttons = buttonsOf(box);
         connect(box, &QDialog::finished, box, [&, box] {
             if (QAbstractButton *button = box->clickedButton())
                 clicked = button->text();
@@ -313,10 +340,7 @@ void TestMainWindow::theDesktopsExitQuestion()
             QTest::keyClick(box, Qt::Key(key));
         else
             box->close();
-        // A key that answers nothing must not leave the test waiting for ever.
-        QTimer::singleShot(30000, box, [box] { box->done(QMessageBox::Cancel); });
     });
-    poll.start(10);
     // The pointer on a control with a hint, so that one without it would change the hint.
     QTest::mouseMove(form.findChild<QTableView *>("DBGrid1")->viewport(), QPoint(50, 30));
     QTRY_COMPARE(prompt->text(), QString("Dupla klikk: aktuális tétel megtekintése."));
@@ -350,25 +374,16 @@ void TestMainWindow::theDesktopsMessages()
     QWidget *over = nullptr;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool gaveUp = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
-        QStringList buttons;
-        for (QAbstractButton *button : box->buttons())
-            buttons << button->text();
-        shown = box->windowTitle() + '|' + box->text() + '|' + buttons.join(',');
-        over = box->parentWidget();
-        icon = box->icon();
-        QTest::keyClick(box, Qt::Key_Return);
-        QTimer::singleShot(30000, box, [&, box] {
-            gaveUp = true;
-            box->done(QMessageBox::Cancel);
-        });
-    });
-    poll.start(10);
+    QObject context;
+    whenAMessageBoxIsUp(
+            &context,
+            [&](QMessageBox *box) {
+                shown = box->windowTitle() + '|' + box->text() + '|' + buttonsOf(box).join(',');
+                over = box->parentWidget();
+                icon = box->icon();
+                QTest::keyClick(box, Qt::Key_Return);
+            },
+            &gaveUp);
     DesktopShell desktop;
     if (error)
         desktop.reportError(&window, "Hiba.");
