@@ -30,7 +30,4 @@ public:
 
 signals:
     void requested();
-
-private:
-    int m_signal = 0; // the signal being answered, on Linux
 };

@@ -32,9 +32,11 @@ QList<int> requests()
     return signals_;
 }
 
-// What each signal did before the object took it; put back when it goes.
+// What each signal did before the object took it; put back when it goes. There is only one
+// object, so its state lives here.
 struct sigaction before[NSIG];
 bool taken[NSIG];
+int answered = 0; // the signal whose end is being tidied
 
 // A stack of its own for the fault handler, so that it can still run when a stack overflow of
 // the main thread is the fault.
@@ -70,7 +72,7 @@ OutsideEnd::OutsideEnd(QObject *parent) : QObject(parent)
         connect(notifier, &QSocketNotifier::activated, this, [this, readEnd = ends[0]] {
             unsigned char number = 0;
             if (::read(readEnd, &number, 1) == 1) {
-                m_signal = number;
+                answered = number;
                 emit requested();
             }
         });
@@ -111,5 +113,5 @@ void OutsideEnd::complete()
 {
     // The tidy end has been done; only the end itself is left.
     lastResort.store(nullptr);
-    endNow(m_signal, true);
+    endNow(answered, true);
 }

@@ -23,4 +23,18 @@ QString tooLittleAddressSpace(qint64 limit)
             .arg(MinimumAddressSpace / MiB);
 }
 
+Check raiseAndCheck()
+{
+    const qint64 openFiles = raiseOpenFiles();
+    const qint64 addressSpace = raiseAddressSpace();
+    Check check;
+    // Sixteen files are enough for the message alone (prepareMessageOnly()).
+    check.messageFits = (openFiles < 0 || openFiles >= 16)
+            && (addressSpace < 0 || addressSpace >= MessageAddressSpace);
+    check.shortOf = tooFewOpenFiles(openFiles);
+    if (check.shortOf.isEmpty())
+        check.shortOf = tooLittleAddressSpace(addressSpace);
+    return check;
+}
+
 } // namespace ResourceLimits

@@ -34,4 +34,16 @@ qint64 raiseAddressSpace();
 // What the user is told when `limit` bytes of address space are too few; empty when enough.
 QString tooLittleAddressSpace(qint64 limit);
 
+// Both limits raised as far as they go, and what that leaves the program.
+struct Check
+{
+    QString shortOf;          // why the program cannot start with them; empty when it can
+    bool messageFits = false; // whether a window can still say so (see prepareMessageOnly())
+};
+Check raiseAndCheck();
+
+// Before the application that only shows why the program does not start: the least that
+// message needs (on Linux, Qt's own event loop, which needs fewer files than GLib's).
+void prepareMessageOnly();
+
 } // namespace ResourceLimits

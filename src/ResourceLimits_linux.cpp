@@ -1,5 +1,7 @@
 #include "ResourceLimits.h"
 
+#include <QtGlobal>
+
 #include <sys/resource.h>
 
 namespace ResourceLimits {
@@ -30,6 +32,11 @@ qint64 raiseOpenFiles()
 qint64 raiseAddressSpace()
 {
     return raise(RLIMIT_AS);
+}
+
+void prepareMessageOnly()
+{
+    qputenv("QT_NO_GLIB", "1");
 }
 
 } // namespace ResourceLimits

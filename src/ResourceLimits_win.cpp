@@ -13,4 +13,9 @@ qint64 raiseAddressSpace()
     return -1;
 }
 
+void prepareMessageOnly()
+{
+    // Nothing: the message box needs nothing the program's own start would not.
+}
+
 } // namespace ResourceLimits

@@ -1,16 +1,70 @@
 #include "Run.h"
 
+#include "Shell.h"
+
 #include <QDir>
 
+#include <cstdio>
 #include <cstdlib>
 
-const store::WorkingCopy &Run::writeWorkingCopy(const QString &folder, const QString &image)
+namespace {
+
+// The run while it lives, for the one end that comes from outside the event loop and outside
+// main(): Qt ends the process with exit() when it loses the display.
+Run *liveRun = nullptr;
+
+void finishLiveRun()
 {
-    m_folder = folder;
-    store::WorkingCopy copy{store::Folder()};
-    copy.write(image);
-    // Only now is there a copy of this run's: a failed write leaves whatever is there alone.
-    return m_copy.emplace(std::move(copy));
+    if (liveRun)
+        liveRun->finish();
+}
+
+} // namespace
+
+Run::Run(Shell &shell) : m_shell(shell), FDQuery1(FDConnection1), DataSource1(FDQuery1)
+{
+    static const bool atExit = std::atexit(finishLiveRun) == 0;
+    Q_UNUSED(atExit);
+    if (!liveRun)
+        liveRun = this;
+}
+
+Run::~Run()
+{
+    finish();
+    if (liveRun == this)
+        liveRun = nullptr;
+}
+
+Run::Failure Run::start(const QString &image)
+{
+    v_prdir = QDir::currentPath();
+    try {
+        store::WorkingCopy copy{store::Folder()};
+        copy.write(image);
+        // Only now is there a copy of this run's: a failed write leaves whatever is there alone.
+        m_copy.emplace(std::move(copy));
+    } catch (const store::ImageError &) {
+        return Failure::Image;
+    } catch (const store::UsersFileError &) {
+        return Failure::UsersFile;
+    } catch (const store::WriteError &) {
+        return Failure::Write;
+    }
+    if (!m_copy->exists())
+        return Failure::NoCopy;
+    FDConnection1.setDatabase(*m_copy);
+    try {
+        FDConnection1.open();
+    } catch (const std::exception &) {
+        return Failure::Connect;
+    }
+    try {
+        FDQuery1.open();
+    } catch (const std::exception &) {
+        return Failure::Query;
+    }
+    return Failure::None;
 }
 
 QString Run::usersFileMessage() const
@@ -22,15 +76,30 @@ QString Run::usersFileMessage() const
             .arg(copyPath());
 }
 
-bool Run::removeWorkingCopy() noexcept
+void Run::finish(QWidget *window, Outcome outcome) noexcept
 {
-    if (!m_copy)
-        return true;
-    m_left = !m_copy->remove();
-    // Once gone, whatever later comes by that name (another run's copy) is not this run's.
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_failed = outcome == Outcome::Failed;
+    // Whatever reads the copy lets go of it first: Windows removes no open file.
+    FDConnection1.close();
+    if (m_copy) {
+        m_left = !m_copy->remove();
+        // Once gone, whatever later comes by that name (another run's copy) is not this run's.
+        if (!m_left)
+            m_copy.reset();
+    }
     if (!m_left)
-        m_copy.reset();
-    return !m_left;
+        return;
+    const QString message = workingCopyLeftMessage();
+    try {
+        if (window)
+            return m_shell.inform(window, message);
+    } catch (...) {
+        // Told on standard error below instead.
+    }
+    std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
 }
 
 QString Run::workingCopyLeftMessage() const
@@ -43,11 +112,11 @@ int Run::exitStatus(int loopStatus) const
 {
     if (loopStatus != 0)
         return loopStatus;
-    return m_left || m_startFailed ? EXIT_FAILURE : EXIT_SUCCESS;
+    return m_left || m_failed ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 
 QString Run::copyPath() const
 {
     return QDir::toNativeSeparators(
-            QDir(m_folder).filePath(QLatin1String(store::WorkingCopy::FileName)));
+            QDir(v_prdir).filePath(QLatin1String(store::WorkingCopy::FileName)));
 }

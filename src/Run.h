@@ -1,45 +1,81 @@
 #pragma once
 
+// The run: one start of the reader, from its working copy written to the exit status it ends with.
+
+#include "store/Connection.h"
+#include "store/DataSource.h"
+#include "store/Query.h"
 #include "store/WorkingCopy.h"
 
 #include <QString>
 
 #include <optional>
 
-// The run's working copy and the exit status that follows from it. main() makes one for the
-// process; the main window writes the copy at start-up and removes it when the run ends, and
-// whatever else ends the run (a signal, the end of the session, a lost display) removes it
-// through here too.
+class QWidget;
+class Shell;
+
+// The run owns everything that lives exactly as long as the working copy: the copy, the
+// connection to it, the one result set and the data source every view binds to. main() makes one
+// for the process; the main window starts it once shown. It finishes once, whichever way the run
+// ends: the exit question, a failed start, an end from outside (a signal, the end of the
+// session), the event loop ending otherwise, or Qt's exit() on a lost display.
 class Run
 {
 public:
+    explicit Run(Shell &shell);
+    ~Run(); // finishes the run, if nothing else has
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
+    // What kept the run from starting.
+    enum class Failure {
+        None,
+        Image,     // the collection image could not be read
+        UsersFile, // a file of the user's is where the copy would go (usersFileMessage())
+        Write,     // the copy could not be written
+        NoCopy,    // the copy is not there after writing
+        Connect,   // the copy could not be opened
+        Query,     // the result set could not be opened
+    };
     // Writes the collection image `image` out as the working copy into the process's current
-    // folder, `folder` by name, which is held open from now on: the copy is written, opened and
-    // removed in it whatever becomes of that name. Throws store::ImageError, UsersFileError or
-    // WriteError; then the run has no copy, and removes nothing.
-    const store::WorkingCopy &writeWorkingCopy(const QString &folder, const QString &image);
+    // folder, which is held open from now on (the copy is written, opened and removed in it
+    // whatever becomes of its name), connects to it and opens the result set. Any failure
+    // leaves the rest undone; the caller tells the user, then finishes the run as failed.
+    Failure start(const QString &image);
     // What the user is told when a file of theirs is where the copy would go.
     QString usersFileMessage() const;
 
-    // Removes the working copy this run has put in place, once. False, and the run a failure,
-    // when it is still there or may be; a file this run did not write is never its to remove.
-    bool removeWorkingCopy() noexcept;
+    store::Connection &connection() { return FDConnection1; }
+    store::Query &query() { return FDQuery1; }
+    store::DataSource &dataSource() { return DataSource1; }
+
+    enum class Outcome { Ended, Failed };
+    // Ends the run, the first time only: closes the result set and the connection, removes the
+    // working copy this run has put in place, and tells the user where the copy is when it is
+    // still there (in a message over `window`, or on standard error when there is no window to
+    // show it over). The exit status follows: a failure when `outcome` says so or the copy is left.
+    void finish(QWidget *window = nullptr, Outcome outcome = Outcome::Ended) noexcept;
+    bool finished() const { return m_finished; }
     bool workingCopyLeft() const { return m_left; }
     // What the user is told then: where the copy is, to remove it by hand.
     QString workingCopyLeftMessage() const;
 
-    // The start-up could not be finished: the run ends as a failure.
-    void failStart() { m_startFailed = true; }
-
-    // The process's exit status: the event loop's, or a failure when the start-up failed or the
+    // The process's exit status: the event loop's, or a failure when the start failed or the
     // copy was left.
     int exitStatus(int loopStatus = 0) const;
 
 private:
     QString copyPath() const;
 
+    Shell &m_shell;
+    // The current folder's name, for messages; the copy itself is reached through the folder
+    // held open.
+    QString v_prdir;
     std::optional<store::WorkingCopy> m_copy;
-    QString m_folder;
+    store::Connection FDConnection1;
+    store::Query FDQuery1;
+    store::DataSource DataSource1;
+    bool m_finished = false;
     bool m_left = false;
-    bool m_startFailed = false;
+    bool m_failed = false;
 };

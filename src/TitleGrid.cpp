@@ -1,6 +1,9 @@
 #include "TitleGrid.h"
 
+#include "ErrorBoundary.h"
 #include "TitleGridModel.h"
+#include "store/DataSource.h"
+#include "store/Query.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -89,6 +92,30 @@ void TitleGrid::showTitles(QAbstractItemModel *model)
     unfocused.setColor(QPalette::Inactive, QPalette::HighlightedText,
                        unfocused.color(QPalette::Inactive, QPalette::Text));
     setPalette(unfocused);
+}
+
+void TitleGrid::bind(store::DataSource &source, ErrorBoundary &boundary)
+{
+    showTitles(new TitleGridModel(source, boundary, this));
+    // Neither side makes a row current that already is (showCurrentRow here, Query::moveTo in
+    // the result set), so the two never move each other round.
+    boundary.connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                     [&source](const QModelIndex &current, const QModelIndex &) {
+                         if (current.isValid())
+                             source.dataSet().moveTo(current.row());
+                     });
+    const auto follow = [this, &source] { showCurrentRow(source.dataSet().currentRow()); };
+    boundary.connect(&source, &store::DataSource::dataSetChanged, this, follow);
+    boundary.connect(&source, &store::DataSource::scrolled, this, follow);
+}
+
+void TitleGrid::showCurrentRow(int row)
+{
+    if (row < 0 || row == currentIndex().row())
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
 }
 
 QModelIndex TitleGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

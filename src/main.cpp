@@ -17,9 +17,6 @@
 
 namespace {
 
-// The run while it lives, for an end that comes from outside the event loop: Qt ends the
-// process with exit() when it loses the display.
-Run *liveRun = nullptr;
 QtMessageHandler qtMessages = nullptr;
 
 void tell(const QString &text)
@@ -43,29 +40,15 @@ void watchQtMessages(QtMsgType type, const QMessageLogContext &context, const QS
     }
 }
 
-// Why the program cannot start with what the system gives it; empty when it can. Both limits
-// are raised as far as they go first.
-QString whatIsShort(bool &messageFits)
-{
-    const qint64 openFiles = ResourceLimits::raiseOpenFiles();
-    const qint64 addressSpace = ResourceLimits::raiseAddressSpace();
-    // Qt's own event loop needs fewer files than GLib's: then sixteen are enough for a message.
-    messageFits = (openFiles < 0 || openFiles >= 16)
-            && (addressSpace < 0 || addressSpace >= ResourceLimits::MessageAddressSpace);
-    if (QString tooFew = ResourceLimits::tooFewOpenFiles(openFiles); !tooFew.isEmpty())
-        return tooFew;
-    return ResourceLimits::tooLittleAddressSpace(addressSpace);
-}
-
 // Tells why the program does not start, on standard error and, where a window can still be
 // shown with what is left, in a message.
-int refuseToStart(int &argc, char **argv, const QString &text, bool messageFits)
+int refuseToStart(int &argc, char **argv, const ResourceLimits::Check &limits)
 {
-    tell(text);
-    if (messageFits) {
-        qputenv("QT_NO_GLIB", "1");
+    tell(limits.shortOf);
+    if (limits.messageFits) {
+        ResourceLimits::prepareMessageOnly();
         QApplication application(argc, argv);
-        DesktopShell().inform(nullptr, text);
+        DesktopShell().inform(nullptr, limits.shortOf);
     }
     return EXIT_FAILURE;
 }
@@ -77,9 +60,9 @@ int main(int argc, char *argv[])
     qtMessages = qInstallMessageHandler(watchQtMessages);
     OutsideEnd::prepare(&store::LastResort::removeAll);
 
-    bool messageFits = false;
-    if (const QString shortOf = whatIsShort(messageFits); !shortOf.isEmpty())
-        return refuseToStart(argc, argv, shortOf, messageFits);
+    if (const ResourceLimits::Check limits = ResourceLimits::raiseAndCheck();
+        !limits.shortOf.isEmpty())
+        return refuseToStart(argc, argv, limits);
 
     QApplication application(argc, argv);
     QtInternals::warnIfQtDiffers();
@@ -96,27 +79,20 @@ int main(int argc, char *argv[])
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
-    Run run;
     DesktopShell shell;
+    Run run(shell); // also ended when Qt ends the process with exit() on a lost display
     TForm1 Form1(run, shell); // creates the detail window Form2, hidden until a title is opened
     QObject::connect(&outsideEnd, &OutsideEnd::requested, &Form1, [&] {
-        // Nobody is there to answer a question: the end comes at once.
-        Form1.finishRun();
-        if (run.workingCopyLeft())
-            tell(run.workingCopyLeftMessage());
+        // Nobody is there to answer a question: the end comes at once, and what is left is
+        // told on standard error.
+        run.finish();
         outsideEnd.complete();
-    });
-    liveRun = &run;
-    std::atexit([] {
-        if (liveRun && !liveRun->removeWorkingCopy())
-            tell(liveRun->workingCopyLeftMessage());
     });
     Form1.show();
     const int status = QApplication::exec();
     // However the event loop ended, the run ends tidied, before the end from outside lets
     // Windows end the process.
-    Form1.finishRun();
-    liveRun = nullptr;
+    run.finish();
     // A working copy that could not be removed makes the run a failure, whatever ended it.
     return run.exitStatus(status);
 }

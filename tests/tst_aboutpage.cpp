@@ -1,5 +1,6 @@
 // The about page: the maker's card from the build's settings, and links handed to the desktop.
 
+#include "HintTracker.h"
 #include "ClickableLabel.h"
 #include "TestSupport.h"
 
@@ -107,7 +108,7 @@ void TestAboutPage::builtSettingsAreWellFormed()
     QVERIFY(built.googlePlayPage().isValid());
 
     FakeShell shell;
-    Run run;
+    Run run(shell);
     TForm1 form(run, shell); // the built settings, without starting up
     QCOMPARE(form.findChild<QLabel *>("Label2")->text(), "Készítette: " + built.makerName + ".");
     QCOMPARE(form.findChild<QLabel *>("Label6")->text(), built.webAddresses[0]);

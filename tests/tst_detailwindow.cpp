@@ -1,6 +1,7 @@
 // The detail window: opened by a double-click anywhere on the list, it shows the current poem
 // and steps through the result set, and the list follows.
 
+#include "HintTracker.h"
 #include "RecordNavigator.h"
 #include "TestSupport.h"
 #include "store/Sqlite.h"

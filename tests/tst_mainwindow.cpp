@@ -310,7 +310,7 @@ void TestMainWindow::theDesktopsExitQuestion()
         int terminations = 0;
     } desktop;
     ScratchFolder folder;
-    Run run;
+    Run run(desktop);
     TForm1 form(run, desktop, testProduct());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -127,7 +127,8 @@ Product testProduct(const QString &image)
 }
 
 Reader::Reader(const Product &product)
-    : form(std::make_unique<TForm1>(run, shell, product)),
+    : run(shell),
+      form(std::make_unique<TForm1>(run, shell, product)),
       detail(form->findChild<TForm2 *>())
 {
     shell.clock = QDateTime(QDate(2026, 12, 15), QTime(9, 8, 7));
