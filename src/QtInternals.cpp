@@ -6,6 +6,10 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStackedWidget>
+#include <QStyleOption>
+#include <QTabWidget>
+#include <QTableView>
 #include <QVersionNumber>
 
 #include <cstdio>
@@ -220,6 +224,41 @@ QAction *takePasteAction(QMenu *menu, QLineEdit *box)
                    "található; a hosszú szöveget a mező maga utasítja el.\n",
                    stderr);
     return nullptr;
+}
+
+QAccessibleInterface *plainPageStack(QObject *object)
+{
+    // qtabwidget.cpp, QTabWidgetPrivate::init(), Qt 6.4: the pages go into a QStackedWidget made
+    // as the tab widget's child; qaccessiblewidgetfactory.cpp gives it a QAccessibleStackedWidget,
+    // of the role LayeredPane.
+    auto *stack = qobject_cast<QStackedWidget *>(object);
+    if (!stack || !qobject_cast<QTabWidget *>(stack->parentWidget()))
+        return nullptr;
+    return new QAccessibleWidget(stack, QAccessible::Client);
+}
+
+void reportCurrentCell(QTableView *view)
+{
+    // qtableview.cpp, QTableView::currentChanged(), Qt 6.4: the same event, its child the cell's
+    // place among the table's children.
+    const QModelIndex current = view->currentIndex();
+    if (!QAccessible::isActive() || !view->hasFocus() || !current.isValid())
+        return;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+    QAccessibleInterface *cell = table && table->tableInterface()
+            ? table->tableInterface()->cellAt(current.row(), current.column())
+            : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent focus(view, QAccessible::Focus);
+    focus.setChild(table->indexOfChild(cell));
+    QAccessible::updateAccessibility(&focus);
+}
+
+void markKeyboardFocus(QStyleOptionFocusRect *frame)
+{
+    // qfusionstyle.cpp, QFusionStyle::drawPrimitive(), Qt 6.4.
+    frame->state |= QStyle::State_KeyboardFocusChange;
 }
 
 } // namespace QtInternals

@@ -1,8 +1,8 @@
 #include "TitleGrid.h"
 
+#include "QtInternals.h"
 #include "TitleGridModel.h"
 
-#include <QAccessible>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIcon>
@@ -117,23 +117,6 @@ bool TitleGrid::eventFilter(QObject *watched, QEvent *event)
 void TitleGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
-    // Qt reports the current cell only when it changes while the list has the focus. Reported
-    // once the list's own focus has gone out, it follows the list's name and size.
-    QTimer::singleShot(0, this, &TitleGrid::reportCurrentCell);
-}
-
-void TitleGrid::reportCurrentCell()
-{
-    if (!QAccessible::isActive() || !hasFocus() || !currentIndex().isValid())
-        return;
-    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(this);
-    QAccessibleInterface *cell =
-            table && table->tableInterface()
-            ? table->tableInterface()->cellAt(currentIndex().row(), currentIndex().column())
-            : nullptr;
-    if (!cell)
-        return;
-    QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild(table->indexOfChild(cell));
-    QAccessible::updateAccessibility(&focus);
+    // Reported once the list's own focus has gone out, it follows the list's name and size.
+    QTimer::singleShot(0, this, [this] { QtInternals::reportCurrentCell(this); });
 }
