@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -235,6 +236,31 @@ QAccessibleInterface *plainPageStack(QObject *object)
     if (!stack || !qobject_cast<QTabWidget *>(stack->parentWidget()))
         return nullptr;
     return new QAccessibleWidget(stack, QAccessible::Client);
+}
+
+void setUpAsTableHeader(QHeaderView *header)
+{
+    // qtableview.cpp, QTableViewPrivate::init(), Qt 6.4.
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+}
+
+QSize withHeaderText(const QHeaderView *header, QSize measured, const QString &text)
+{
+    // qheaderview.cpp, QHeaderView::sectionSizeFromContents(), Qt 6.4: the text's part of the
+    // style's size, as the style measures it with and without the text.
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = header->orientation();
+    QFont bold = header->font();
+    bold.setBold(true);
+    option.fontMetrics = QFontMetrics(bold);
+    const QSize without =
+            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, {}, header);
+    option.text = text;
+    const QSize with =
+            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, {}, header);
+    return measured + (with - without);
 }
 
 void reportCurrentCell(QTableView *view)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 #include <qnamespace.h>
 
 class QAccessibleInterface;
 class QAction;
+class QHeaderView;
 class QLineEdit;
 class QMenu;
 class QObject;
@@ -54,11 +56,21 @@ QAction *takePasteAction(QMenu *menu, QLineEdit *box);
 // pane", which a screen reader names before every control of a page.
 QAccessibleInterface *plainPageStack(QObject *object);
 
-// A role for header text that only the program's own header draws (TitleGrid's): Qt 6.4
+// A role for header text that only the program's own header draws (see withHeaderText()): Qt 6.4
 // gives a screen reader a table's header text from Qt::AccessibleTextRole or Qt::DisplayRole
 // alone (QAccessibleTableHeaderCell, and the table's row and column descriptions), so text under
 // this role is seen and never read.
 constexpr int UnreadHeaderRole = Qt::UserRole;
+
+// Sets `header`, made to take the place of one of a QTableView's own headers, up as Qt 6.4's
+// QTableView sets up the headers it makes itself: sections that take clicks and are highlighted
+// with the current cell.
+void setUpAsTableHeader(QHeaderView *header);
+
+// What Qt 6.4's measure of a section of `header` (QHeaderView::sectionSizeFromContents()), which
+// gave `measured` for no text in the display role, gives with `text` there: the style's size of a
+// header section (QStyle::CT_HeaderSection), the text in the header's font made bold.
+QSize withHeaderText(const QHeaderView *header, QSize measured, const QString &text);
 
 // Tells a screen reader that the current cell of `view` has the focus. Qt 6.4 does so only when
 // the current cell changes while the view has the focus (QTableView::currentChanged()), not when

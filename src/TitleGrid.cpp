@@ -23,9 +23,7 @@ class ShownHeader : public QHeaderView
 public:
     ShownHeader(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
     {
-        // As QTableView sets up its own headers.
-        setSectionsClickable(true);
-        setHighlightSections(true);
+        QtInternals::setUpAsTableHeader(this);
     }
 
 protected:
@@ -35,12 +33,11 @@ protected:
         option->text = shownText(logicalIndex);
     }
 
-    // Qt's own measure, which finds no text in the display role, widened by the text shown.
+    // Qt's own measure, which finds no text in the display role, as it is with the text shown.
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
-        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-        size.rwidth() += fontMetrics().horizontalAdvance(shownText(logicalIndex));
-        return size;
+        return QtInternals::withHeaderText(
+                this, QHeaderView::sectionSizeFromContents(logicalIndex), shownText(logicalIndex));
     }
 
 private:
