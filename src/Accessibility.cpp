@@ -7,7 +7,6 @@
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QTabWidget>
 
 
@@ -72,10 +71,7 @@ QAccessibleInterface *programInterfaces(const QString &, QObject *object)
         return new NotificationInterface(announcer);
     if (auto *edit = qobject_cast<QLineEdit *>(object); edit && wholeLines().contains(edit))
         return QtInternals::wholeLineInterface(edit);
-    if (auto *stack = qobject_cast<QStackedWidget *>(object);
-        stack && qobject_cast<QTabWidget *>(stack->parentWidget()))
-        return new QAccessibleWidget(stack, QAccessible::Client);
-    return nullptr;
+    return QtInternals::plainPageStack(object);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ClickableLabel.h"
 
+#include "QtInternals.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -60,8 +62,8 @@ void ClickableLabel::paintEvent(QPaintEvent *event)
     // Around the text, where the eye already is, not around the whole wide label.
     QStyleOptionFocusRect frame;
     frame.initFrom(this);
-    // Wanted whenever the keyboard brought the focus; some styles draw it only after a Tab.
-    frame.state |= QStyle::State_KeyboardFocusChange;
+    // Wanted whenever the keyboard brought the focus, not only after a Tab.
+    QtInternals::markKeyboardFocus(&frame);
     const QRect text = fontMetrics().boundingRect(contentsRect(), int(alignment()), this->text());
     frame.rect = text.adjusted(-2, 0, 2, 0) & rect();
     QPainter painter(this);

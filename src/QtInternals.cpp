@@ -3,9 +3,14 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStackedWidget>
+#include <QStyleOption>
+#include <QTabWidget>
+#include <QTableView>
 #include <QVersionNumber>
 
 #include <cstdio>
@@ -220,6 +225,66 @@ QAction *takePasteAction(QMenu *menu, QLineEdit *box)
                    "található; a hosszú szöveget a mező maga utasítja el.\n",
                    stderr);
     return nullptr;
+}
+
+QAccessibleInterface *plainPageStack(QObject *object)
+{
+    // qtabwidget.cpp, QTabWidgetPrivate::init(), Qt 6.4: the pages go into a QStackedWidget made
+    // as the tab widget's child; qaccessiblewidgetfactory.cpp gives it a QAccessibleStackedWidget,
+    // of the role LayeredPane.
+    auto *stack = qobject_cast<QStackedWidget *>(object);
+    if (!stack || !qobject_cast<QTabWidget *>(stack->parentWidget()))
+        return nullptr;
+    return new QAccessibleWidget(stack, QAccessible::Client);
+}
+
+void setUpAsTableHeader(QHeaderView *header)
+{
+    // qtableview.cpp, QTableViewPrivate::init(), Qt 6.4.
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+}
+
+QSize withHeaderText(const QHeaderView *header, QSize measured, const QString &text)
+{
+    // qheaderview.cpp, QHeaderView::sectionSizeFromContents(), Qt 6.4: the text's part of the
+    // style's size, as the style measures it with and without the text.
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = header->orientation();
+    QFont bold = header->font();
+    bold.setBold(true);
+    option.fontMetrics = QFontMetrics(bold);
+    const QSize without =
+            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, {}, header);
+    option.text = text;
+    const QSize with =
+            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, {}, header);
+    return measured + (with - without);
+}
+
+void reportCurrentCell(QTableView *view)
+{
+    // qtableview.cpp, QTableView::currentChanged(), Qt 6.4: the same event, its child the cell's
+    // place among the table's children.
+    const QModelIndex current = view->currentIndex();
+    if (!QAccessible::isActive() || !view->hasFocus() || !current.isValid())
+        return;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+    QAccessibleInterface *cell = table && table->tableInterface()
+            ? table->tableInterface()->cellAt(current.row(), current.column())
+            : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent focus(view, QAccessible::Focus);
+    focus.setChild(table->indexOfChild(cell));
+    QAccessible::updateAccessibility(&focus);
+}
+
+void markKeyboardFocus(QStyleOptionFocusRect *frame)
+{
+    // qfusionstyle.cpp, QFusionStyle::drawPrimitive(), Qt 6.4.
+    frame->state |= QStyle::State_KeyboardFocusChange;
 }
 
 } // namespace QtInternals

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
+#include <qnamespace.h>
 
 class QAccessibleInterface;
 class QAction;
+class QHeaderView;
 class QLineEdit;
 class QMenu;
+class QObject;
+class QStyleOptionFocusRect;
+class QTableView;
 class QWidget;
 
 // Where the program relies on how Qt works inside rather than on what it promises, all in one
@@ -43,5 +49,38 @@ QAccessibleInterface *wholeLineInterface(QLineEdit *box);
 // for and connects it straight to QLineEdit::paste(), so it is found by that connection. Null,
 // and a line on standard error, when no command of the menu is connected so: Qt has changed.
 QAction *takePasteAction(QMenu *menu, QLineEdit *box);
+
+// For the stack that holds a tab widget's pages, an interface that is a plain container
+// (QAccessible::Client); null for any other object. Qt 6.4 keeps a QTabWidget's pages in a
+// QStackedWidget that is its direct child, and makes a QStackedWidget's interface a "layered
+// pane", which a screen reader names before every control of a page.
+QAccessibleInterface *plainPageStack(QObject *object);
+
+// A role for header text that only the program's own header draws (see withHeaderText()): Qt 6.4
+// gives a screen reader a table's header text from Qt::AccessibleTextRole or Qt::DisplayRole
+// alone (QAccessibleTableHeaderCell, and the table's row and column descriptions), so text under
+// this role is seen and never read.
+constexpr int UnreadHeaderRole = Qt::UserRole;
+
+// Sets `header`, made to take the place of one of a QTableView's own headers, up as Qt 6.4's
+// QTableView sets up the headers it makes itself: sections that take clicks and are highlighted
+// with the current cell.
+void setUpAsTableHeader(QHeaderView *header);
+
+// What Qt 6.4's measure of a section of `header` (QHeaderView::sectionSizeFromContents()), which
+// gave `measured` for no text in the display role, gives with `text` there: the style's size of a
+// header section (QStyle::CT_HeaderSection), the text in the header's font made bold.
+QSize withHeaderText(const QHeaderView *header, QSize measured, const QString &text);
+
+// Tells a screen reader that the current cell of `view` has the focus. Qt 6.4 does so only when
+// the current cell changes while the view has the focus (QTableView::currentChanged()), not when
+// the view takes the focus, where the reader hears only the view's name. Nothing while no screen
+// reader listens, or the view has no focus or no current cell.
+void reportCurrentCell(QTableView *view);
+
+// Marks `frame`, a focus frame the keyboard brought, so that Qt 6.4's styles draw it: Fusion
+// draws QStyle::PE_FrameFocusRect only with QStyle::State_KeyboardFocusChange, which Qt sets on a
+// window after Tab or Shift+Tab, not when a menu's keys or a shortcut moved the focus.
+void markKeyboardFocus(QStyleOptionFocusRect *frame);
 
 } // namespace QtInternals

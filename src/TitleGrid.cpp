@@ -1,11 +1,11 @@
 #include "TitleGrid.h"
 
 #include "ErrorBoundary.h"
+#include "QtInternals.h"
 #include "TitleGridModel.h"
 #include "store/DataSource.h"
 #include "store/Query.h"
 
-#include <QAccessible>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIcon>
@@ -26,9 +26,7 @@ class ShownHeader : public QHeaderView
 public:
     ShownHeader(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
     {
-        // As QTableView sets up its own headers.
-        setSectionsClickable(true);
-        setHighlightSections(true);
+        QtInternals::setUpAsTableHeader(this);
     }
 
 protected:
@@ -38,12 +36,11 @@ protected:
         option->text = shownText(logicalIndex);
     }
 
-    // Qt's own measure, which finds no text in the display role, widened by the text shown.
+    // Qt's own measure, which finds no text in the display role, as it is with the text shown.
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
-        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-        size.rwidth() += fontMetrics().horizontalAdvance(shownText(logicalIndex));
-        return size;
+        return QtInternals::withHeaderText(
+                this, QHeaderView::sectionSizeFromContents(logicalIndex), shownText(logicalIndex));
     }
 
 private:
@@ -144,23 +141,6 @@ bool TitleGrid::eventFilter(QObject *watched, QEvent *event)
 void TitleGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
-    // Qt reports the current cell only when it changes while the list has the focus. Reported
-    // once the list's own focus has gone out, it follows the list's name and size.
-    QTimer::singleShot(0, this, &TitleGrid::reportCurrentCell);
-}
-
-void TitleGrid::reportCurrentCell()
-{
-    if (!QAccessible::isActive() || !hasFocus() || !currentIndex().isValid())
-        return;
-    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(this);
-    QAccessibleInterface *cell =
-            table && table->tableInterface()
-            ? table->tableInterface()->cellAt(currentIndex().row(), currentIndex().column())
-            : nullptr;
-    if (!cell)
-        return;
-    QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild(table->indexOfChild(cell));
-    QAccessible::updateAccessibility(&focus);
+    // Reported once the list's own focus has gone out, it follows the list's name and size.
+    QTimer::singleShot(0, this, [this] { QtInternals::reportCurrentCell(this); });
 }

@@ -31,7 +31,6 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    void reportCurrentCell();
     // Makes `row` current in the list, unless it is already or there is none.
     void showCurrentRow(int row);
 };

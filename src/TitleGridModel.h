@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtInternals.h"
+
 #include <QAbstractTableModel>
 
 class ErrorBoundary;
@@ -16,8 +18,8 @@ class TitleGridModel : public QAbstractTableModel
 
 public:
     static const QString Indicator;
-    // A header's text on screen.
-    static constexpr int HeaderShownRole = Qt::UserRole;
+    // A header's text on screen, which no screen reader reads.
+    static constexpr int HeaderShownRole = QtInternals::UnreadHeaderRole;
 
     // Titles that cannot be read show empty, and go to `boundary`'s report.
     TitleGridModel(store::DataSource &source, ErrorBoundary &boundary, QObject *parent = nullptr);

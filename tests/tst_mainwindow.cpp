@@ -4,6 +4,8 @@
 #include "ResourceLimits.h"
 #include "OutsideEnd.h"
 #include "TestSupport.h"
+#include "TitleGrid.h"
+#include "TitleGridModel.h"
 #include "store/Query.h"
 
 #include "ImageWriter.h"
@@ -87,6 +89,35 @@ QStringList buttonsOf(const QMessageBox *box)
     return texts;
 }
 
+// Three rows of one column, nothing in them; `text` in the header of `section` of `orientation`
+// under `role` alone.
+class HeaderModel : public QAbstractTableModel
+{
+public:
+    HeaderModel(Qt::Orientation orientation, int section, const QString &text, int role)
+        : m_orientation(orientation), m_section(section), m_text(text), m_role(role)
+    {
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : 1;
+    }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == m_orientation && section == m_section && role == m_role)
+            return m_text;
+        return {};
+    }
+
+private:
+    Qt::Orientation m_orientation;
+    int m_section;
+    QString m_text;
+    int m_role;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -117,6 +148,8 @@ private slots:
     void theConsoleEndAfterTheEventLoopWaitsForTheTidyEnd();
 #endif
     void listFollowsKeysAndHeadingDoesNotSort();
+    void listHeadersAreATablesOwn_data();
+    void listHeadersAreATablesOwn();
     void homeAndEndGoToTheFirstAndLastTitle_data();
     void homeAndEndGoToTheFirstAndLastTitle();
     void pressOnTheIndicatorTakesTheRow();
@@ -692,6 +725,45 @@ void TestMainWindow::listFollowsKeysAndHeadingDoesNotSort()
     QCOMPARE(grid->model()->index(21, 0).data().toString(), QString("Esti számvetés"));
     QCOMPARE(grid->currentIndex().row(), 21); // nor does it move the current row
     QVERIFY(grid->editTriggers() == QAbstractItemView::NoEditTriggers);
+}
+
+void TestMainWindow::listHeadersAreATablesOwn_data()
+{
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the heading") << Qt::Horizontal << 0 << "Cím";
+    QTest::newRow("the row indicator") << Qt::Vertical << 1 << TitleGridModel::Indicator;
+}
+
+// The list's headers draw what a screen reader does not read; otherwise they are a table's own:
+// set up as a table sets up its headers, and as large as a table's header with that text where
+// the table reads it.
+void TestMainWindow::listHeadersAreATablesOwn()
+{
+    QFETCH(Qt::Orientation, orientation);
+    QFETCH(int, section);
+    QFETCH(QString, text);
+    TitleGrid grid;
+    QTableView table;
+    const auto header = [orientation](QTableView *view) {
+        return orientation == Qt::Horizontal ? view->horizontalHeader() : view->verticalHeader();
+    };
+    QHeaderView *ours = header(&grid);
+    QHeaderView *qts = header(&table);
+    QCOMPARE(ours->sectionsClickable(), qts->sectionsClickable());
+    QCOMPARE(ours->sectionsMovable(), qts->sectionsMovable());
+    const QMetaObject &properties = QHeaderView::staticMetaObject;
+    for (int i = properties.propertyOffset(); i < properties.propertyCount(); ++i) {
+        const QMetaProperty property = properties.property(i);
+        QVERIFY2(property.read(ours) == property.read(qts), property.name());
+    }
+
+    HeaderModel shown(orientation, section, text, TitleGridModel::HeaderShownRole);
+    HeaderModel read(orientation, section, text, Qt::DisplayRole);
+    grid.showTitles(&shown);
+    table.setModel(&read);
+    QCOMPARE(ours->sizeHint(), qts->sizeHint());
 }
 
 void TestMainWindow::homeAndEndGoToTheFirstAndLastTitle_data()
