@@ -1,5 +1,7 @@
 #pragma once
 
+// The run ended from outside the program (a signal, the end of the session), for every system.
+
 #include <QObject>
 
 // The run ended from outside, with nobody there to answer a question: on Linux a signal that

@@ -1,3 +1,6 @@
+// The run ended from outside on Linux: the signals that end a process, caught and handed to the
+// event loop.
+
 #include "OutsideEnd.h"
 #include "SignalHandlers_linux.h"
 

@@ -1,3 +1,6 @@
+// The run ended from outside on Windows: the end of the session and of the console, handed to the
+// event loop.
+
 #include "OutsideEnd.h"
 #include "OutsideEnd_win_p.h"
 

@@ -1,3 +1,5 @@
+// The run: started once the main window shows, finished once however it ends.
+
 #include "Run.h"
 
 #include "Shell.h"

@@ -1,3 +1,5 @@
+// The running mark on Windows: a named mutex held for the whole run.
+
 #include "RunningMark.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// The program's pictures, read from the built-in images in every size drawn.
+
 #include "TwoStatePicture.h"
 
 #include <QGuiApplication>

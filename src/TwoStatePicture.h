@@ -1,5 +1,8 @@
 #pragma once
 
+// The program's pictures: each button picture in its normal and disabled state, and the reader's
+// icon.
+
 #include <QIcon>
 #include <QString>
 

@@ -1,3 +1,5 @@
+// The main window, TForm1: its handlers.
+
 #include "Unit1.h"
 
 #include "AboutPage.h"
