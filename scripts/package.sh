@@ -5,9 +5,9 @@
 #
 # The package's version is the project's CMake version; its maintainer and homepage are the
 # maker's name, e-mail address and first web address (PELMARO_MAKER_NAME, _EMAIL, _WEB1), from
-# the -D settings given here or the defaults in src/CMakeLists.txt, and its copyright file names
-# the maker as the holder. Every -D setting also goes into the build of the program. The source
-# is copied first, so that the build leaves nothing in the working tree.
+# the -D settings given here or the defaults in cmake/MakerSettings.cmake, and its copyright file
+# names the maker as the holder. Every -D setting also goes into the build of the program. The
+# source is copied first, so that the build leaves nothing in the working tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD

@@ -28,11 +28,11 @@ public:
     // on failure: EISDIR for a folder, ELOOP for a link, EINVAL for anything else that is not
     // a regular file.
     int openForReading(const QString &name) const noexcept;
-#ifndef Q_OS_WIN
     // Opens the existing regular file `name` for reading and writing, never through a link;
-    // -1 on failure. A folder that takes no new file may still hold a writable one.
+    // -1 and errno on failure. A folder that takes no new file may still hold a writable one.
+    // Where the program writes only into files it has created itself (Windows), this always
+    // fails, EACCES.
     int openExisting(const QString &name) const noexcept;
-#endif
     // Renames `from` to `to` in this folder. Replace takes the place of whatever is at `to` (a
     // link is replaced, never followed); KeepExisting fails, errno EEXIST, when something is
     // there. False and errno on failure.

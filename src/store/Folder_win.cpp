@@ -175,6 +175,14 @@ int Folder::openForReading(const QString &name) const noexcept
     return fd;
 }
 
+// No existing file is opened for writing here: every file the program writes on Windows is one
+// it has just created, so a folder that takes no new file gets no working copy.
+int Folder::openExisting(const QString &) const noexcept
+{
+    errno = EACCES;
+    return -1;
+}
+
 Folder::Hold Folder::duplicate() const noexcept
 {
     HANDLE copy = INVALID_HANDLE_VALUE;

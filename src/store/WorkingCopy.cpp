@@ -215,6 +215,23 @@ void WorkingCopy::write(const QString &imagePath) const
     LastResort::registerTemporary(nullptr);
 }
 
+// A folder that takes no new file may still hold a writable copy of the collection (a regular
+// file, not a link), left by an earlier run: it holds every byte the copy needs already, and
+// becomes this run's copy where the system opens it in place (Folder::openExisting). Any other
+// file there is the user's, and stays as it is.
+void WorkingCopy::writeInPlace(QFile &image, int error) const
+{
+    const int fd = m_folder.openExisting(QLatin1String(FileName));
+    if (fd < 0)
+        throw WriteError("cannot create a file in the working folder: "
+                         + std::string(std::strerror(error)));
+    const bool copy = detail::holdsImage(image, fd);
+    detail::closeFile(fd);
+    if (!copy)
+        throw UsersFileError(std::string(FileName) + " is not a copy of the collection");
+    LastResort::registerCopy(true);
+}
+
 bool WorkingCopy::exists() const
 {
     return m_folder.presence(QLatin1String(FileName)) == Folder::Presence::Present;

@@ -65,7 +65,8 @@ private:
     // Throws UsersFileError, or WriteError, unless what is at the copy's name may be replaced:
     // nothing, a folder (which no rename replaces), or a copy of the collection.
     void checkWhatIsThere(QFile &image) const;
-    // Where the folder takes no new file (`error` says why): each system's own answer.
+    // Where the folder takes no new file (`error` says why): a copy of the collection already
+    // there, opened in place, becomes the copy. Throws UsersFileError or WriteError.
     void writeInPlace(QFile &image, int error) const;
 
     Folder m_folder;

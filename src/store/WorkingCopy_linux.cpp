@@ -1,11 +1,7 @@
 #include "WorkingCopy.h"
-#include "LastResort.h"
 #include "WorkingCopy_p.h"
 
 #include <QFile>
-
-#include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,22 +108,6 @@ bool detail::copyMappedFile(const uchar *bytes, qint64 size, int target)
         return false;
     }
     return false;
-}
-
-// A folder that takes no new file may still hold a writable copy of the collection (a regular
-// file, not a link), left by an earlier run: it holds every byte the copy needs already, and
-// becomes this run's copy. Any other file there is the user's, and stays as it is.
-void WorkingCopy::writeInPlace(QFile &image, int error) const
-{
-    const int fd = m_folder.openExisting(QLatin1String(FileName));
-    if (fd < 0)
-        throw WriteError("cannot create a file in the working folder: "
-                         + std::string(std::strerror(error)));
-    const bool copy = detail::holdsImage(image, fd);
-    ::close(fd);
-    if (!copy)
-        throw UsersFileError(std::string(FileName) + " is not a copy of the collection");
-    LastResort::registerCopy(true);
 }
 
 } // namespace store

@@ -1,11 +1,6 @@
-#include "WorkingCopy.h"
 #include "WorkingCopy_p.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include <io.h>
 
@@ -25,14 +20,6 @@ bool detail::closeFile(int fd) noexcept
 bool detail::copyMappedFile(const uchar *, qint64, int)
 {
     return false;
-}
-
-// On Windows a file is either created anew or not at all: a folder that takes no new file gets
-// no working copy.
-void WorkingCopy::writeInPlace(QFile &, int error) const
-{
-    throw WriteError("cannot create a file in the working folder: "
-                     + std::string(std::strerror(error)));
 }
 
 } // namespace store
