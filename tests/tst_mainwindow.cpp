@@ -469,7 +469,12 @@ void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
             reader.find<QAction>("Kilps1")->trigger();
         else
             QVERIFY(reader.form->close());
+        // The run is over: what comes after (the close that ending brings, the event loop's
+        // end) asks nothing and tells nothing again.
+        QVERIFY(reader.form->close());
+        reader.run.finish(reader.form.get());
     }
+    QCOMPARE(reader.shell.questions.size(), 1);
 #ifdef Q_OS_WIN
     holder.close();
 #else
