@@ -74,9 +74,19 @@ done >>"$stage/debian/settings.cmake"
 changelog=$stage/debian/changelog
 if [ "$(dpkg-parsechangelog -l "$changelog" -S Version)" != "$version" ]; then
     echo "package.sh: debian/changelog has no entry for $version yet; the package gets one"
+    # Dated by what it is built from, never by the build's own time, so that one commit gives
+    # one package: SOURCE_DATE_EPOCH when given, else the commit's time, else the newest entry's.
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        when=$SOURCE_DATE_EPOCH
+    elif git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        when=$(git log -1 --format=%ct)
+    else
+        when=$(dpkg-parsechangelog -l "$changelog" -S Timestamp)
+    fi
     {
         printf 'pelmaro (%s) unstable; urgency=medium\n\n' "$version"
-        printf '  * Version %s.\n\n -- %s  %s\n\n' "$version" "$maintainer" "$(date -R)"
+        printf '  * Version %s.\n\n -- %s  %s\n\n' "$version" "$maintainer" \
+            "$(LC_ALL=C date -u -R -d "@$when")"
         cat "$changelog"
     } >"$changelog.new"
     mv "$changelog.new" "$changelog"
