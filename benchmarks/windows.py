@@ -167,7 +167,10 @@ def main():
         wine.boot()
         # The server and the prefix's own processes stay up between the starts: the server by
         # its own option, the desktop's process (explorer.exe), which otherwise ends with the
-        # last program that has a window, by a command shell waiting on its input.
+        # last program that has a window, by a command shell waiting on its input. The server
+        # that the prefix's set-up last started has to end first: `wineserver -p` refuses to
+        # start beside one still running for the prefix (status 2).
+        wine.wait()
         subprocess.run(["wineserver", "-p"], env=wine.env, check=True)
         keeper = subprocess.Popen([WINE, "cmd.exe"], env=wine.env, stdin=subprocess.PIPE,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
