@@ -5,6 +5,7 @@
 #include "Shell.h"
 
 #include <QDir>
+#include <QSignalBlocker>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,7 @@ Run *liveRun = nullptr;
 void finishLiveRun()
 {
     if (liveRun)
-        liveRun->finish();
+        liveRun->finishAtExit();
 }
 
 } // namespace
@@ -102,6 +103,15 @@ void Run::finish(QWidget *window, Outcome outcome) noexcept
         // Told on standard error below instead.
     }
     std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
+}
+
+void Run::finishAtExit() noexcept
+{
+    // Qt's own statics may be gone by now: the windows must not hear of the data closing, or
+    // they would redraw with what is no longer there. The result set still lets go of the file.
+    const QSignalBlocker quietQuery(FDQuery1);
+    const QSignalBlocker quietSource(DataSource1);
+    finish();
 }
 
 QString Run::workingCopyLeftMessage() const

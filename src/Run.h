@@ -55,6 +55,8 @@ public:
     // still there (in a message over `window`, or on standard error when there is no window to
     // show it over). The exit status follows: a failure when `outcome` says so or the copy is left.
     void finish(QWidget *window = nullptr, Outcome outcome = Outcome::Ended) noexcept;
+    // The same at exit(), after the event loop and some of Qt are gone: the views hear nothing.
+    void finishAtExit() noexcept;
     bool finished() const { return m_finished; }
     bool workingCopyLeft() const { return m_left; }
     // What the user is told then: where the copy is, to remove it by hand.
