@@ -8,7 +8,7 @@ import time
 import desktop as desktop_module
 import pace
 from desktop import die_with_parent, poll
-from diagnosis import diagnose
+from diagnosis import cpu_seconds, diagnose, x_windows
 
 MAIN_TITLE = "Pelmaro összes költeménye:"
 DETAIL_TITLE = " Találat:"
@@ -356,10 +356,31 @@ class Program:
         return wid
 
     def close_window(self, title):
-        """Alt+F4 on the window, the way a person closes it; openbox turns it into a close."""
+        """Alt+F4 on the window, the way a person closes it; openbox turns it into a close. On a
+        busy machine the key has been seen to come to nothing now and then (the program idle,
+        its windows as they were, the window still the active one): then it is pressed once
+        more, as a person would. A close that is only slow is never pressed twice: the program
+        is busy with it, or its windows have changed."""
         wid = self.activate(title)
-        self.desktop.xdotool("key", "--clearmodifiers", "alt+F4")
-        self.sent(f"Alt+F4 to {wid} {title!r}, sent while it was the active window")
+        before = x_windows(self.desktop, self.pid)
+        for attempt in ("", " again"):
+            self.desktop.xdotool("key", "--clearmodifiers", "alt+F4")
+            self.sent(f"Alt+F4{attempt} to {wid} {title!r}, sent while it was the active window")
+            if attempt or not self._came_to_nothing(before, wid):
+                return
+
+    def _came_to_nothing(self, before, wid):
+        deadline = time.monotonic() + pace.scaled(3)
+        while time.monotonic() < deadline:
+            if not self.running() or x_windows(self.desktop, self.pid) != before:
+                return False
+            time.sleep(0.1)
+        used = cpu_seconds(self.pid)
+        time.sleep(1)
+        later = cpu_seconds(self.pid)
+        return (used is not None and later is not None and later - used < 0.02
+                and x_windows(self.desktop, self.pid) == before
+                and self.desktop.xdotool("getactivewindow") == wid)
 
     def sent(self, request):
         """Notes a request sent to the program from outside, for the diagnosis of a wait for
