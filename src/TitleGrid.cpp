@@ -2,6 +2,7 @@
 
 #include "ErrorBoundary.h"
 #include "QtInternals.h"
+#include "RowIndicator.h"
 #include "TitleGridModel.h"
 #include "store/DataSource.h"
 #include "store/Query.h"
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
 #include <QTimer>
@@ -20,7 +22,8 @@ namespace {
 
 // A header that draws its sections' text from TitleGridModel::HeaderShownRole: the heading and
 // the row indicator are seen, as Qt's own header would draw them, but a screen reader, which
-// takes a header cell's text from the display role, finds nothing there to read.
+// takes a header cell's text from the display role, finds nothing there to read. The indicator
+// is drawn as a shape, never written (see RowIndicator.h).
 class ShownHeader : public QHeaderView
 {
 public:
@@ -33,14 +36,44 @@ protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
     {
         QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-        option->text = shownText(logicalIndex);
+        if (!showsIndicator(logicalIndex))
+            option->text = shownText(logicalIndex);
     }
 
-    // Qt's own measure, which finds no text in the display role, as it is with the text shown.
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        // Saved and restored around it: Qt's styles leave the painter clipped to nothing (Qt 6.4,
+        // qcommonstyle.cpp, CE_Header, sets back the clip region of a painter that had none).
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        if (!showsIndicator(logicalIndex))
+            return;
+        // Where and in what colour the style writes a section's text.
+        QStyleOptionHeaderV2 option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, logicalIndex);
+        option.rect = rect;
+        const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
+        const QPalette::ColorGroup group = option.state.testFlag(QStyle::State_Enabled)
+                ? option.palette.currentColorGroup()
+                : QPalette::Disabled;
+        RowIndicator::paint(painter, label, font(),
+                            option.palette.color(group, QPalette::ButtonText));
+    }
+
+    // Qt's own measure, which finds no text in the display role, as it is with the text shown;
+    // for the indicator, as with an empty text and the shape's width beside it (the shape is
+    // lower than a line of text).
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
-        return QtInternals::withHeaderText(
-                this, QHeaderView::sectionSizeFromContents(logicalIndex), shownText(logicalIndex));
+        const QSize measured = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (!showsIndicator(logicalIndex))
+            return QtInternals::withHeaderText(this, measured, shownText(logicalIndex));
+        QFont bold = font();
+        bold.setBold(true);
+        return QtInternals::withHeaderText(this, measured, QStringLiteral(""))
+                + QSize(RowIndicator::width(bold), 0);
     }
 
 private:
@@ -48,6 +81,11 @@ private:
     {
         return model()->headerData(logicalIndex, orientation(), TitleGridModel::HeaderShownRole)
                 .toString();
+    }
+
+    bool showsIndicator(int logicalIndex) const
+    {
+        return shownText(logicalIndex) == TitleGridModel::Indicator;
     }
 };
 

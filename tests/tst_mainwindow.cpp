@@ -2,6 +2,7 @@
 // in the status bar and the clock.
 
 #include "ResourceLimits.h"
+#include "RowIndicator.h"
 #include "OutsideEnd.h"
 #include "TestSupport.h"
 #include "TitleGrid.h"
@@ -737,8 +738,12 @@ void TestMainWindow::listHeadersAreATablesOwn_data()
     QTest::addColumn<Qt::Orientation>("orientation");
     QTest::addColumn<int>("section");
     QTest::addColumn<QString>("text");
-    QTest::newRow("the heading") << Qt::Horizontal << 0 << "Cím";
-    QTest::newRow("the row indicator") << Qt::Vertical << 1 << TitleGridModel::Indicator;
+    QTest::addColumn<QString>("read"); // where Qt's own table reads it, in the display role
+    QTest::addColumn<bool>("shape");   // the row indicator's shape drawn beside that text
+    QTest::newRow("the heading") << Qt::Horizontal << 0 << "Cím" << "Cím" << false;
+    // Drawn, not written: as large as an empty text and the shape beside it.
+    QTest::newRow("the row indicator")
+            << Qt::Vertical << 1 << TitleGridModel::Indicator << QStringLiteral("") << true;
 }
 
 // The list's headers draw what a screen reader does not read; otherwise they are a table's own:
@@ -749,6 +754,8 @@ void TestMainWindow::listHeadersAreATablesOwn()
     QFETCH(Qt::Orientation, orientation);
     QFETCH(int, section);
     QFETCH(QString, text);
+    QFETCH(QString, read);
+    QFETCH(bool, shape);
     TitleGrid grid;
     QTableView table;
     const auto header = [orientation](QTableView *view) {
@@ -765,10 +772,13 @@ void TestMainWindow::listHeadersAreATablesOwn()
     }
 
     HeaderModel shown(orientation, section, text, TitleGridModel::HeaderShownRole);
-    HeaderModel read(orientation, section, text, Qt::DisplayRole);
+    HeaderModel readModel(orientation, section, read, Qt::DisplayRole);
     grid.showTitles(&shown);
-    table.setModel(&read);
-    QCOMPARE(ours->sizeHint(), qts->sizeHint());
+    table.setModel(&readModel);
+    QFont measuring = ours->font(); // Qt measures a header's text in bold
+    measuring.setBold(true);
+    const QSize beside(shape ? RowIndicator::width(measuring) : 0, 0);
+    QCOMPARE(ours->sizeHint(), qts->sizeHint() + beside);
 }
 
 void TestMainWindow::homeAndEndGoToTheFirstAndLastTitle_data()
