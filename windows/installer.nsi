@@ -4,7 +4,11 @@
 ; Neither of them claims what it did not do: while the reader runs they replace or remove
 ; nothing (they ask for it to be closed, and fail silently), a file that cannot be written or
 ; removed ends in a message and a non-zero exit status, and an uninstall that could not remove
-; everything keeps its uninstaller and its entry, so that it can be finished later.
+; everything keeps its uninstaller and its entry, so that it can be finished later. The
+; installer never replaces a file it did not put there: a folder holding anything else is
+; refused, and so is a folder given with /D= that cannot be one. An installation elsewhere is
+; removed first, so that the entry always names the one there is. The entry's quiet command
+; waits for the uninstaller and returns its status.
 Unicode true
 Target amd64-unicode
 !include "config.nsh"
@@ -26,6 +30,9 @@ RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\Pelmaro"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 SetCompressor /SOLID lzma
+; The files' own times are not stored: the installer is the same from every build of a commit,
+; wherever and whenever its files were checked out.
+SetDateSave off
 BrandingText "${PRODUCT_NAME} ${VERSION}"
 ; Like the program: sharp on a scaled screen, and written for the systems Qt 6 runs on.
 ManifestDPIAware true
@@ -43,6 +50,7 @@ VIAddVersionKey /LANG=1038 "LegalCopyright" "© ${MAKER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryChosen
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN
@@ -65,6 +73,14 @@ LangString NotWritten ${LANG_HUNGARIAN} "A telepítés nem sikerült: nem minden
 LangString NotRemoved ${LANG_HUNGARIAN} "Ezeket nem sikerült eltávolítani, mert használatban \
     vannak:$\r$\n$\r$\n$0$\r$\nZárja be az őket használó programot, és indítsa újra az \
     eltávolítást. Addig az eltávolító és a program bejegyzése a helyén marad."
+LangString ForeignFolder ${LANG_HUNGARIAN} "Ebben a mappában más fájlok is vannak (például \
+    $\"$R0$\"):$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nA telepítő nem ír felül és nem töröl olyan \
+    fájlt, amelyet nem ő tett a helyére, ezért ide nem telepít. Választ másik mappát?"
+LangString MoveInstallation ${LANG_HUNGARIAN} "A(z) ${PRODUCT_NAME} már telepítve van ebbe a \
+    mappába:$\r$\n$\r$\n$R1$\r$\n$\r$\nA telepítő onnan eltávolítja, és az új mappába \
+    telepíti. Folytatja?"
+LangString OlderNotRemoved ${LANG_HUNGARIAN} "A(z) ${PRODUCT_NAME} korábbi telepítése nem \
+    távolítható el innen:$\r$\n$\r$\n$R1$\r$\n$\r$\nA telepítés elmarad."
 LangString ShortcutDescription ${LANG_HUNGARIAN} "Pelmaro verseinek olvasása és keresése"
 ; The stock text names a button ("Újra") that Windows calls otherwise.
 LangString ^FileError_NoIgnore ${LANG_HUNGARIAN} "Ez a fájl nem írható:$\r$\n$\t$\"$0$\"$\r$\n\
@@ -77,6 +93,100 @@ Function .onInit
         MessageBox MB_OK|MB_ICONSTOP "$(OldWindows)" /SD IDOK
         SetErrorLevel ${FAILED}
         Quit
+    ${EndIf}
+    ; A folder given with /D= that cannot be one (a file, a drive that is not there) has been
+    ; swapped for the installed or the default folder before this runs; silently, nobody would
+    ; see where the program went.
+    ${If} ${Silent}
+        Call RequestedFolder
+        Pop $0
+        ${If} $0 != ""
+        ${AndIf} $0 != $INSTDIR
+            SetErrorLevel ${FAILED}
+            Quit
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; The folder given with /D= on the command line as it was given, or "" when none was: Windows'
+; own command line, since NSIS takes /D= out of $CMDLINE.
+Function RequestedFolder
+    Push $0
+    Push $1
+    Push $2
+    System::Call 'kernel32::GetCommandLine() t .r0'
+    StrCpy $1 0
+    ${Do}
+        StrCpy $2 $0 4 $1
+        ${If} $2 == ""
+            StrCpy $0 ""
+            ${Break}
+        ${EndIf}
+        ${If} $2 S== " /D="
+            IntOp $1 $1 + 4
+            StrCpy $0 $0 "" $1
+            ${Break}
+        ${EndIf}
+        IntOp $1 $1 + 1
+    ${Loop}
+    Pop $2
+    Pop $1
+    Exch $0
+FunctionEnd
+
+; In $R0, "" when the installer may put its files into $INSTDIR: the folder is not there yet,
+; is empty, or is an installation of the reader (the entry names it, or it holds the reader and
+; its uninstaller). Otherwise the first name in it: whose its files are, nobody can say, and
+; the installer never replaces a file it did not put there.
+Function ForeignEntry
+    StrCpy $R0 ""
+    ${DirState} "$INSTDIR" $R2
+    ${If} $R2 != 1
+        Return
+    ${EndIf}
+    ReadRegStr $R2 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $R2 == $INSTDIR
+        Return
+    ${EndIf}
+    ${If} ${FileExists} "$INSTDIR\pelmaro.exe"
+    ${AndIf} ${FileExists} "$INSTDIR\uninstall.exe"
+        Return
+    ${EndIf}
+    FindFirst $R2 $R0 "$INSTDIR\*"
+    ${Do}
+        ${If} $R0 != "."
+        ${AndIf} $R0 != ".."
+            ${Break}
+        ${EndIf}
+        FindNext $R2 $R0
+    ${Loop}
+    FindClose $R2
+FunctionEnd
+
+; In $R1, the folder of an installation of the reader elsewhere than $INSTDIR, or "".
+Function InstalledElsewhere
+    ReadRegStr $R1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $R1 == $INSTDIR
+    ${OrIfNot} ${FileExists} "$R1\uninstall.exe"
+        StrCpy $R1 ""
+    ${EndIf}
+FunctionEnd
+
+; The folder page lets go only of a folder the installer may use, and says what it will do
+; with an installation elsewhere.
+Function DirectoryChosen
+    Call ForeignEntry
+    ${If} $R0 != ""
+        MessageBox MB_YESNO|MB_ICONEXCLAMATION "$(ForeignFolder)" IDYES choose
+        SetErrorLevel ${FAILED}
+        Quit
+        choose:
+        Abort
+    ${EndIf}
+    Call InstalledElsewhere
+    ${If} $R1 != ""
+        MessageBox MB_YESNO|MB_ICONQUESTION "$(MoveInstallation)" IDYES +2
+        Abort
     ${EndIf}
 FunctionEnd
 
@@ -110,6 +220,26 @@ FunctionEnd
 
 Section
     Call WaitForReader
+    Call ForeignEntry
+    ${If} $R0 != ""
+        SetErrorLevel ${FAILED}
+        Abort
+    ${EndIf}
+    ; An installation elsewhere goes first, by its own uninstaller, run from a copy (so that it
+    ; can remove its own file) and waited for; what it cannot remove stops this one.
+    Call InstalledElsewhere
+    ${If} $R1 != ""
+        InitPluginsDir
+        ClearErrors
+        CopyFiles /SILENT "$R1\uninstall.exe" "$PLUGINSDIR\older-uninstall.exe"
+        ExecWait '"$PLUGINSDIR\older-uninstall.exe" /S _?=$R1' $R2
+        ${If} ${Errors}
+        ${OrIf} $R2 != 0
+            MessageBox MB_OK|MB_ICONSTOP "$(OlderNotRemoved)" /SD IDOK
+            SetErrorLevel ${FAILED}
+            Abort
+        ${EndIf}
+    ${EndIf}
     ClearErrors
     SetOutPath "$INSTDIR"
     ; The program first: if it cannot be replaced, nothing else is.
@@ -145,7 +275,13 @@ Section
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\pelmaro.exe"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    ; Software managers run the quiet command and take its status for the answer. The
+    ; uninstaller itself hands over to a copy of itself and returns at once; run in its own folder
+    ; (_?=) it would wait, but could not remove its own file. So the command copies it into the
+    ; temporary folder and runs the copy for this folder: cmd waits for it and returns its status.
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" \
+        '"$SYSDIR\cmd.exe" /d /s /c "copy /y "$INSTDIR\uninstall.exe" \
+        "%TEMP%\pelmaro-uninstall.exe" >nul && "%TEMP%\pelmaro-uninstall.exe" /S _?=$INSTDIR"'
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     ${If} ${Errors}
@@ -195,7 +331,15 @@ Section "Uninstall"
         SetErrorLevel ${FAILED}
         Abort
     ${EndIf}
+    ; Run in its own folder, the uninstaller cannot remove its own file: it says so, and the
+    ; entry stays, as for any other file left.
     Delete "$INSTDIR\uninstall.exe"
+    ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+        StrCpy $0 "uninstall.exe$\r$\n"
+        MessageBox MB_OK|MB_ICONSTOP "$(NotRemoved)" /SD IDOK
+        SetErrorLevel ${FAILED}
+        Abort
+    ${EndIf}
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

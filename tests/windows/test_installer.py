@@ -65,6 +65,19 @@ def shortcut_strings(path):
     return found
 
 
+def quiet_uninstall(wine):
+    """Runs the entry's quiet command as a software manager does, the line as it stands (a
+    batch file hands it to Windows' command interpreter unchanged), and returns the result."""
+    command = registry_values(wine, UNINSTALL_KEY)["QuietUninstallString"][1]
+    batch = wine.unix_path("quiet-uninstall.bat")
+    with open(batch, "w", encoding="utf-8", newline="\r\n") as file:
+        file.write(f"@{command}\n@exit /b %errorlevel%\n")
+    try:
+        return wine.run("cmd", "/c", wine.windows_path(batch))
+    finally:
+        os.remove(batch)
+
+
 def registry_values(wine, key):
     """The values of a registry key, each as its type and text in `reg query`'s output."""
     values = {}
@@ -262,14 +275,10 @@ def test_a_copy_that_stays_after_its_removal_is_reported(wine, desktop):
 
 def test_uninstalls_without_a_trace(wine, desktop):
     folder = install_dir(wine)
-    # Run from a copy, as the uninstaller itself does, so that it can remove its own file and
-    # the folder; _?= tells it where the program is and makes it wait until it is done.
-    runner = wine.unix_path("uninstall-runner.exe")
-    shutil.copy(os.path.join(folder, "uninstall.exe"), runner)
-    result = wine.run(runner, "/S", "_?=" + wine.windows_path(folder))
-    os.remove(runner)
+    # By the entry's quiet command, as a software manager uninstalls: it returns once the
+    # uninstaller is done, with its status.
+    result = quiet_uninstall(wine)
     assert result.returncode == 0, result.stderr
-    wine.wait()
     assert not os.path.exists(folder)
     assert not os.path.exists(shortcut(wine))
     assert not wine.registry_key_exists(UNINSTALL_KEY)

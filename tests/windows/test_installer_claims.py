@@ -1,9 +1,11 @@
 """The installer and its uninstaller do what they say, in a Wine prefix of their own: nothing on
-a Windows older than 10; the finish page starts the reader in the user's documents; while the
-reader runs nothing is replaced or removed, silently with a failure and interactively after a
-question to close it; an upgrade and a repair, once it has ended; and a file in use that could
-not be written or removed makes a failure that keeps the uninstaller. The tests run in this
-order and build on each other."""
+a Windows older than 10, into a folder given that cannot be one, or into a folder of other
+files; the finish page starts the reader in the user's documents; while the reader runs nothing
+is replaced or removed, silently with a failure (the entry's quiet command waits for it) and
+interactively after a question to close it; an upgrade and a repair, once it has ended; an
+installation into another folder moves it there; and a file in use that could not be written
+or removed makes a failure that keeps the uninstaller. The tests run in this order and build on
+each other."""
 
 import contextlib
 import os
@@ -19,7 +21,8 @@ import pace  # noqa: E402
 from desktop import poll  # noqa: E402
 from screen import dark, shoot  # noqa: E402
 from test_installer import (MAIN_TITLE, PRODUCT, UNINSTALL_KEY, copy_written,  # noqa: E402
-                            end_by_igen, install_dir, keys, registry_values, shortcut, window)
+                            end_by_igen, install_dir, keys, quiet_uninstall, registry_values,
+                            shortcut, window)
 from wine import WINE  # noqa: E402
 
 SETUP_TITLE = PRODUCT + " Telepítő"
@@ -28,6 +31,8 @@ VERSION = os.environ.get("PELMARO_VERSION", "")
 OLDER_VERSION = os.environ.get("PELMARO_OLDER_VERSION", "")
 # What the tests write into the installed licence, to tell whether an installer replaced it.
 STALE = "régi változat\n"
+# Failed, as the installer and the uninstaller say it.
+FAILED = 2
 
 
 @pytest.fixture(scope="module")
@@ -138,6 +143,70 @@ def test_refuses_a_windows_older_than_10(wine, installer):
     assert not wine.registry_key_exists(UNINSTALL_KEY)
 
 
+def nothing_installed(wine):
+    assert not os.path.exists(install_dir(wine))
+    assert not os.path.exists(shortcut(wine))
+    assert not wine.registry_key_exists(UNINSTALL_KEY)
+
+
+def files_in(folder):
+    """Each file under a folder with its text."""
+    found = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            with open(os.path.join(root, name), encoding="utf-8", errors="replace") as file:
+                found[os.path.relpath(os.path.join(root, name), folder)] = file.read()
+    return found
+
+
+@pytest.mark.parametrize("given", ["a file", "a drive that is not there"])
+def test_a_folder_given_that_cannot_be_one_fails_silently(wine, installer, given):
+    """Silently, /D= with what cannot be a folder is a failure, not the default folder."""
+    if given == "a file":
+        path = wine.unix_path("notes.txt")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write("jegyzet\n")
+        folder = wine.windows_path(path)
+    else:
+        folder = "Q:\\Pelmaro"
+    assert wine.run(installer, "/S", "/D=" + folder).returncode == FAILED
+    nothing_installed(wine)
+    if given == "a file":
+        with open(path, encoding="utf-8") as file:
+            assert file.read() == "jegyzet\n"
+        os.remove(path)
+
+
+@pytest.fixture
+def others_folder(wine):
+    """A folder of someone else's files, among them one of a name the installer has."""
+    folder = wine.unix_path("Eszközök")
+    os.makedirs(folder)
+    for name, text in [("LICENSE.txt", "a felhasználó licence\n"), ("jegyzet.txt", "saját\n")]:
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as file:
+            file.write(text)
+    before = files_in(folder)
+    yield folder
+    assert files_in(folder) == before
+    shutil.rmtree(folder)
+
+
+def test_a_folder_of_other_files_is_refused_silently(wine, installer, others_folder):
+    assert wine.run(installer, "/S", "/D=" + wine.windows_path(others_folder)).returncode == FAILED
+    nothing_installed(wine)
+
+
+def test_a_folder_of_other_files_is_refused_with_a_question(wine, desktop, installer,
+                                                            others_folder):
+    """Asked whether to choose another folder, the user says no: the installer ends, failed."""
+    process, page = run_interactively(
+        wine, desktop, [installer, "/D=" + wine.windows_path(others_folder)], SETUP_TITLE)
+    keys(desktop, page, "Return")  # "Telepítés" on the folder page
+    keys(desktop, message_box(desktop, SETUP_TITLE, page), "n")
+    assert process.wait(timeout=pace.scaled(60)) == FAILED
+    nothing_installed(wine)
+
+
 def test_the_finish_page_starts_the_reader_in_documents(wine, desktop, older_installer):
     process, page = run_interactively(wine, desktop, [older_installer], SETUP_TITLE)
     keys(desktop, page, "Return")  # "Telepítés" on the folder page
@@ -162,9 +231,10 @@ def test_installs_nothing_while_the_reader_runs(wine, installer, older_installer
 
 
 def test_removes_nothing_while_the_reader_runs(wine):
+    """The entry's quiet command waits for the uninstaller and says it failed."""
     files = installed_files(wine)
-    result = wine.run(*uninstaller(wine, "/S"))
-    assert result.returncode != 0
+    result = quiet_uninstall(wine)
+    assert result.returncode == FAILED
     assert installed_files(wine) == files
     assert os.path.isfile(shortcut(wine))
     assert wine.registry_key_exists(UNINSTALL_KEY)
@@ -205,6 +275,20 @@ def test_installs_over_an_installed_version(wine, installer, older_installer, wh
     wine.wait()
     assert version(wine) == (OLDER_VERSION if which == "downgrade" else VERSION)
     assert licence(wine) == shipped_licence()
+
+
+def test_an_installation_into_another_folder_moves_it_there(wine, installer):
+    """The entry always names the one installation there is: the first goes before the next."""
+    first = install_dir(wine)
+    other = wine.unix_path("Programok", "Pelmaro")
+    for there, gone in [(other, first), (first, other)]:
+        result = wine.run(installer, "/S", "/D=" + wine.windows_path(there))
+        assert result.returncode == 0, result.stderr
+        assert not os.path.exists(gone)
+        assert os.path.isfile(os.path.join(there, "pelmaro.exe"))
+        entry = registry_values(wine, UNINSTALL_KEY)
+        assert entry["InstallLocation"][1] == wine.windows_path(there)
+    os.rmdir(os.path.dirname(other))
 
 
 def test_a_file_in_use_fails_the_install_and_keeps_the_uninstaller(wine, desktop, installer):
