@@ -94,6 +94,11 @@ else
     sed -i "0,/^ -- .*  /s|^ -- .*  | -- $(literal "$maintainer")  |" "$changelog"
 fi
 
+# Every file of the copy dated by the changelog, as dpkg dates the package: dpkg clamps only
+# times later than that, and a file installed as it stands (the icons, the desktop entry) would
+# otherwise carry its checkout's time into the package.
+find "$stage" -exec touch -h -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" {} +
+
 (cd "$stage" && DEB_BUILD_OPTIONS="parallel=$(nproc) nocheck" dpkg-buildpackage -b -us -uc)
 rm -rf "$stage"
 arch=$(dpkg --print-architecture)
