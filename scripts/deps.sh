@@ -48,6 +48,9 @@ if [ "${1:-}" = test ]; then
     packages+=(
         # reading the Windows executable's headers and resources in its tests
         python3-pefile
+        # the check that two builds are identical: what differs in a package, the files in an
+        # installer, a locale to build in, and one CPU to build on
+        diffoscope-minimal p7zip-full locales util-linux
     )
 fi
 if [ "${1:-}" = windows ]; then

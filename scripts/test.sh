@@ -2,7 +2,8 @@
 # Installs what is missing, builds the reader and its tests, and runs every test: once in a
 # normal build (build/) and once built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-sanitize/). Then the same for the Windows program, built here and run under Wine
-# (scripts/windows/test.sh).
+# (scripts/windows/test.sh). Last, the Debian package and the Windows installer are each built
+# once more elsewhere and compared with the ones the tests built (scripts/check-reproducible.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -20,3 +21,7 @@ suppressions=$PWD/tests/lsan.supp
     ctest --output-on-failure --timeout 900)
 
 bash scripts/windows/test.sh
+
+version=$(sed -n 's/^project(pelmaro VERSION \([0-9][0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
+bash scripts/check-reproducible.sh --deb build/tests/package/deb \
+    --installer "build-windows/pelmaro-$version-telepito.exe"

@@ -25,11 +25,16 @@ configure_options=(
 debian_patches='^cve-'
 # Our own changes, applied after Debian's; each file says what it changes and why.
 own_patches=("$here"/patches/qt6-base-*.patch)
+# The source, pinned: Debian 12's.
+qt_version=6.4.2+dfsg-10
+# What the temporary build folder is called inside the libraries: Qt writes a source file's
+# path into a few of its warnings (__FILE__), which would otherwise carry the folder's random name.
+prefix_map=qt6-base
 
-gcc_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-cached_build qt6-base qt "${configure_options[*]}" "$debian_patches" "mingw $gcc_version" \
-    "host $host_qt" "$(cat "$here/toolchain-mingw64.cmake")" "$(cat "${own_patches[@]}")"
+cached_build qt6-base qt "$qt_version" "${configure_options[*]}" "$debian_patches" \
+    "host $host_qt" "$(cat "$here/toolchain-mingw64.cmake")" "$(cat "${own_patches[@]}")" \
+    "file-prefix-map $prefix_map" "SOURCE_DATE_EPOCH from debian/changelog"
 
 echo "Building Qt $version for Windows into $prefix (13 to 40 minutes on two cores)" >&2
 unpack_source qt6-base "$debian_patches"
@@ -46,8 +51,10 @@ cd "$work/build"
 nice -n 10 "$work/src/configure" -prefix "$prefix" -xplatform win32-g++ -qt-host-path /usr \
     "${configure_options[@]}" -- -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$prefix/toolchain-mingw64.cmake" \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >&2
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    "-DCMAKE_C_FLAGS=-ffile-prefix-map=$work=$prefix_map" \
+    "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$work=$prefix_map" >&2
 nice -n 10 cmake --build . --parallel "$(nproc)" >&2
 cmake --install . >&2
-touch "$prefix/.complete"
+complete_cache
 echo "$prefix"

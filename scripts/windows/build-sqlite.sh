@@ -22,9 +22,11 @@ cflags=(-O2 -fno-strict-aliasing -DSQLITE_SECURE_DELETE -DSQLITE_ENABLE_COLUMN_M
         -DSQLITE_MAX_SCHEMA_RETRY=25 -DSQLITE_MAX_VARIABLE_NUMBER=250000
         "-DSQLITE_API=__declspec(dllexport)")
 compiler=x86_64-w64-mingw32-gcc-posix
+# The source, pinned: Debian 12's.
+sqlite_version=3.40.1-2+deb12u2
 
-gcc_version=$(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix)
-cached_build sqlite3 sqlite "$debian_patches" "${cflags[*]}" "mingw $gcc_version"
+cached_build sqlite3 sqlite "$sqlite_version" "$debian_patches" "${cflags[*]}" \
+    "output named relatively" "SOURCE_DATE_EPOCH from debian/changelog"
 
 echo "Building SQLite $version for Windows into $prefix" >&2
 unpack_source sqlite3 "$debian_patches"
@@ -34,10 +36,15 @@ mkdir -p "$work/host"
 (cd "$work/host" && "$work/src/configure" --disable-tcl >/dev/null && make -s sqlite3.c) >&2
 rm -rf "$prefix"
 mkdir -p "$prefix/include" "$prefix/lib" "$prefix/bin"
-nice -n 10 "$compiler" "${cflags[@]}" -shared "$work/host/sqlite3.c" -o "$prefix/bin/sqlite3.dll" \
-    -Wl,--out-implib,"$prefix/lib/libsqlite3.dll.a" >&2
-x86_64-w64-mingw32-strip "$prefix/bin/sqlite3.dll"
+# Linked under a name without a folder: the linker takes the DLL's image base from the output's
+# name as given, which would otherwise make it depend on where the cache is.
+mkdir -p "$work/dll"
+(cd "$work/dll" && nice -n 10 "$compiler" "${cflags[@]}" -shared ../host/sqlite3.c \
+    -o sqlite3.dll -Wl,--out-implib,libsqlite3.dll.a) >&2
+x86_64-w64-mingw32-strip "$work/dll/sqlite3.dll"
+cp "$work/dll/sqlite3.dll" "$prefix/bin/"
+cp "$work/dll/libsqlite3.dll.a" "$prefix/lib/"
 cp "$work/host/sqlite3.h" "$work/host/sqlite3ext.h" "$prefix/include/" 2>/dev/null ||
     cp "$work/host/sqlite3.h" "$prefix/include/"
-touch "$prefix/.complete"
+complete_cache
 echo "$prefix"

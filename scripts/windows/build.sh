@@ -17,6 +17,15 @@ qt=$(scripts/windows/build-qt.sh "$cache" | tail -1)
 sqlite=$(scripts/windows/build-sqlite.sh "$cache" | tail -1)
 jobs=$(nproc)
 
+# The installer is a function of the commit (and of the cache's pinned inputs): every date the
+# build writes is the commit's (the linker's and strip's time stamps in each .exe and .dll, rcc's
+# file times), or the newest changelog entry's outside git. NSIS stores no file times at all.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null ||
+                        dpkg-parsechangelog -l debian/changelog -S Timestamp)
+fi
+export SOURCE_DATE_EPOCH
+
 # The collection image is made while building, by the image tool built for this machine.
 cmake -S . -B build-host -DCMAKE_BUILD_TYPE=Release -DPELMARO_TESTS=OFF >/dev/null
 cmake --build build-host --target pelmaro-mkimage --parallel "$jobs"
