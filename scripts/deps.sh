@@ -42,6 +42,8 @@ if [ "${1:-}" = windows ] || [ "${1:-}" = test ]; then
         # installer maker, and Wine with its Tahoma to run and test it
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         ninja-build tcl nsis wine64 wine fonts-wine
+        # the builds' dates, read off the changelogs
+        dpkg-dev
     )
 fi
 if [ "${1:-}" = test ]; then

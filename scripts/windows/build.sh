@@ -18,13 +18,20 @@ sqlite=$(scripts/windows/build-sqlite.sh "$cache" | tail -1)
 jobs=$(nproc)
 
 # The installer is a function of the commit (and of the cache's pinned inputs): every date the
-# build writes is the commit's (the linker's and strip's time stamps in each .exe and .dll, rcc's
-# file times), or the newest changelog entry's outside git. NSIS stores no file times at all.
+# build writes (the linker's and strip's time stamps in each .exe and .dll, rcc's file times) is
+# that of the newest entry of debian/changelog, as in the Debian package, and NSIS stores no
+# file times at all. The date is the same for every commit of a version, so that a folder built
+# before for another commit gives the same bytes as a fresh one; a folder built with another
+# date is cleaned first, since those tools write it only into what they make anew.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null ||
-                        dpkg-parsechangelog -l debian/changelog -S Timestamp)
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -S Timestamp)
 fi
 export SOURCE_DATE_EPOCH
+date_stamp=build-windows/source-date-epoch
+if [ -f build-windows/build.ninja ] &&
+    [ "$(cat "$date_stamp" 2>/dev/null)" != "$SOURCE_DATE_EPOCH" ]; then
+    cmake --build build-windows --target clean
+fi
 
 # The collection image is made while building, by the image tool built for this machine.
 cmake -S . -B build-host -DCMAKE_BUILD_TYPE=Release -DPELMARO_TESTS=OFF >/dev/null
@@ -42,4 +49,5 @@ fi
     -DSQLite3_INCLUDE_DIR="$sqlite/include" -DSQLite3_LIBRARY="$sqlite/lib/libsqlite3.dll.a" \
     -DPELMARO_SQLITE_DLL="$sqlite/bin/sqlite3.dll" "$@"
 cmake --build build-windows --parallel "$jobs"
+echo "$SOURCE_DATE_EPOCH" >"$date_stamp"
 ls build-windows/pelmaro-*-telepito.exe
