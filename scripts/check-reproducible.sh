@@ -35,7 +35,6 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     first_deb= first_installer=
 fi
 
-cache=${PELMARO_CACHE:-/var/cache/pelmaro}
 root=$(mktemp -d "${TMPDIR:-/tmp}/pelmaro-reproducible.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 failed=0
@@ -102,8 +101,12 @@ for deb in "$first_deb"/*.deb; do
 done
 
 # The Windows installer, and the cache folders it was built with.
-for part in qt sqlite; do
-    folder=$(scripts/windows/build-$part.sh "$cache" 2>/dev/null | tail -1)
+# The folders the second build used, as its configuration names them (asking the build scripts
+# again would bring apt's lists up to date once more for each).
+cached() {
+    sed -n "s|^$1:[A-Z]*=\(.*\)/$2\$|\1|p" "$second/build-windows/CMakeCache.txt"
+}
+for folder in "$(cached Qt6_DIR lib/cmake/Qt6)" "$(cached PELMARO_SQLITE_DLL bin/sqlite3.dll)"; do
     if [ ! -f "$folder/.manifest" ]; then
         echo "DIFFERS: $folder has no manifest (built by an older script): remove it to rebuild"
         failed=1

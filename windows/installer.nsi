@@ -302,6 +302,15 @@ SectionEnd
     ${EndIf}
 !macroend
 
+; Over the files left (listed in $0), says so and stops: the uninstaller and its entry stay.
+!macro STOP_IF_LEFT
+    ${If} $0 != ""
+        MessageBox MB_OK|MB_ICONSTOP "$(NotRemoved)" /SD IDOK
+        SetErrorLevel ${FAILED}
+        Abort
+    ${EndIf}
+!macroend
+
 Section "Uninstall"
     Call un.WaitForReader
     StrCpy $0 ""
@@ -326,20 +335,11 @@ Section "Uninstall"
         RMDir "$INSTDIR\styles"
         RMDir "$INSTDIR\translations"
     ${EndIf}
-    ${If} $0 != ""
-        MessageBox MB_OK|MB_ICONSTOP "$(NotRemoved)" /SD IDOK
-        SetErrorLevel ${FAILED}
-        Abort
-    ${EndIf}
+    !insertmacro STOP_IF_LEFT
     ; Run in its own folder, the uninstaller cannot remove its own file: it says so, and the
     ; entry stays, as for any other file left.
-    Delete "$INSTDIR\uninstall.exe"
-    ${If} ${FileExists} "$INSTDIR\uninstall.exe"
-        StrCpy $0 "uninstall.exe$\r$\n"
-        MessageBox MB_OK|MB_ICONSTOP "$(NotRemoved)" /SD IDOK
-        SetErrorLevel ${FAILED}
-        Abort
-    ${EndIf}
+    !insertmacro REMOVE "uninstall.exe"
+    !insertmacro STOP_IF_LEFT
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
