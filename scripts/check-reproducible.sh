@@ -106,8 +106,12 @@ done
 cached() {
     sed -n "s|^$1:[A-Z]*=\(.*\)/$2\$|\1|p" "$second/build-windows/CMakeCache.txt"
 }
-for folder in "$(cached Qt6_DIR lib/cmake/Qt6)" "$(cached PELMARO_SQLITE_DLL bin/sqlite3.dll)"; do
-    if [ ! -f "$folder/.manifest" ]; then
+for entry in "Qt6_DIR lib/cmake/Qt6" "PELMARO_SQLITE_DLL bin/sqlite3.dll"; do
+    folder=$(cached $entry)
+    if [ -z "$folder" ]; then
+        echo "DIFFERS: the second build's configuration names no cache folder by ${entry% *}"
+        failed=1
+    elif [ ! -f "$folder/.manifest" ]; then
         echo "DIFFERS: $folder has no manifest (built by an older script): remove it to rebuild"
         failed=1
     elif ! (cd "$folder" && sha256sum --quiet --strict -c .manifest) ||
