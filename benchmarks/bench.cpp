@@ -97,7 +97,7 @@ void registerAll(const QString &image, const QString &rare, const QString &commo
 
     add("WriteWorkingCopy", [image](benchmark::State &state, Reader &) {
         QTemporaryDir folder;
-        const store::WorkingCopy copy(folder.path());
+        store::WorkingCopy copy(folder.path());
         for (auto _ : state) {
             copy.write(image);
             state.PauseTiming();
@@ -108,7 +108,7 @@ void registerAll(const QString &image, const QString &rare, const QString &commo
     add("Connect", [](benchmark::State &state, Reader &reader) {
         // A copy of its own: the reader's connection holds its file locked.
         QTemporaryDir folder;
-        const store::WorkingCopy copy(folder.path());
+        store::WorkingCopy copy(folder.path());
         QFile::copy(QDir(reader.folder.path()).filePath(store::WorkingCopy::FileName),
                     QDir(folder.path()).filePath(store::WorkingCopy::FileName));
         for (auto _ : state) {

@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.16)
 set(allowed
     # async-signal-safe in POSIX.1-2017
     _exit alarm close raise sigaction sigaddset sigemptyset sigfillset pthread_sigmask setrlimit
-    unlinkat write memcpy memmove memset strlen
+    unlinkat fstatat fstatat64 write memcpy memmove memset strlen
     # errno itself, and what the compiler adds on its own
     __errno_location __stack_chk_fail _GLOBAL_OFFSET_TABLE_)
 # What a sanitizer build adds to every access.

@@ -11,12 +11,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <optional>
 #include <utility>
+
+#ifdef Q_OS_WIN
+#include <QtCore/qt_windows.h>
+
+#include <filesystem>
+#endif
 
 #ifdef Q_OS_UNIX
 #include "OutsideEnd.h"
@@ -78,6 +86,46 @@ struct OpenCollection
     store::Query query{connection};
 };
 
+
+// Puts a symbolic link to `target` at `link`, in place of whatever is there; false where links
+// cannot be made. Wine's CreateSymbolicLink makes nothing and answers success: there the link
+// is a Unix one, made by the Unix ln, which Wine starts like any program.
+bool makeLink(const QString &target, const QString &link)
+{
+#ifdef Q_OS_WIN
+    if (runningUnderWine()) {
+        using UnixName = char *(__cdecl *)(const wchar_t *);
+        const auto unixName = reinterpret_cast<UnixName>(
+                GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+        const auto unix = [&](const QString &path) {
+            char *name = unixName(reinterpret_cast<const wchar_t *>(
+                    QDir::toNativeSeparators(path).utf16()));
+            const QString result = QString::fromUtf8(name);
+            HeapFree(GetProcessHeap(), 0, name);
+            return result;
+        };
+        return unixName
+                && QProcess::execute("Z:\\bin\\ln", {"-sfn", unix(target), unix(link)}) == 0
+                && QFileInfo(link).exists();
+    }
+    std::error_code error;
+    std::filesystem::remove(link.toStdWString(), error);
+    std::filesystem::create_symlink(target.toStdWString(), link.toStdWString(), error);
+    return !error;
+#else
+    QFile::remove(link);
+    return QFile::link(target, link);
+#endif
+}
+
+// Every row of tbl_Data as the connection reads it, in one text.
+QString everyRow(const store::Connection &connection)
+{
+    store::Statement rows(connection.handle(),
+                          "SELECT group_concat(AZ || CIM || VERS, '|') FROM tbl_Data");
+    return rows.step() ? rows.columnText(0) : QString();
+}
+
 } // namespace
 
 class TestStore : public QObject
@@ -99,6 +147,10 @@ private slots:
     void workingCopyInAFolderThatTakesNoNewFile();
     void workingCopyLeftIsReported();
     void workingCopyGoesInTheLastResort();
+    void aFileInTheCopysPlaceIsTheUsers_data();
+    void aFileInTheCopysPlaceIsTheUsers();
+    void sqliteNeverTouchesFilesNamedLikeItsOwn_data();
+    void sqliteNeverTouchesFilesNamedLikeItsOwn();
 #ifdef Q_OS_UNIX
     void aCrashWhileWritingLeavesNothing();
 #endif
@@ -136,7 +188,7 @@ void TestStore::workingCopyIsWrittenByteForByteAndRemoved()
 {
     QFETCH(QString, image);
     ScratchFolder folder;
-    const store::WorkingCopy copy(folder.path());
+    store::WorkingCopy copy(folder.path());
     const QString path = folder.file("Pelmaro.db");
     QVERIFY(!copy.exists());
 
@@ -249,7 +301,7 @@ void TestStore::workingCopyReplacesOnlyACopyOfTheCollection()
     };
     const QStringList before = entries();
 
-    const store::WorkingCopy copy(folder.path());
+    store::WorkingCopy copy(folder.path());
     bool sameFile = name == "Pelmaro.db";
 #ifdef Q_OS_WIN
     sameFile = true;
@@ -348,8 +400,7 @@ void TestStore::workingCopyFailuresAreToldApart()
     // Nor is a copy opened in a folder that could not be held: SQLite must not make a
     // temporary database of its own instead.
     QVERIFY_THROWS_EXCEPTION(store::Error,
-                             store::WorkingCopy(folder.file("missing"))
-                                     .open(store::Database::OpenMode::ReadWrite));
+                             store::WorkingCopy(folder.file("missing")).open());
     // A folder in the way of the file itself.
     QVERIFY(QDir().mkdir(folder.file("Pelmaro.db")));
     QVERIFY_THROWS_EXCEPTION(store::WriteError,
@@ -376,7 +427,7 @@ void TestStore::workingCopyStaysInItsFolder()
     QFETCH(QString, renamed);
     ScratchFolder scratch;
     QVERIFY(QDir(scratch.path()).mkpath(name));
-    const store::WorkingCopy copy{store::Folder(scratch.file(name))};
+    store::WorkingCopy copy{store::Folder(scratch.file(name))};
     copy.write(builtImage());
     QString folder = scratch.file(name);
     if (!renamed.isEmpty()) {
@@ -451,7 +502,7 @@ void TestStore::workingCopyInAFolderThatTakesNoNewFile()
     QVERIFY(QFile::setPermissions(folder.path(), open));
     QVERIFY(QFile::setPermissions(outside.path(), open | QFile::WriteOwner));
 
-    const store::WorkingCopy copy(folder.path());
+    store::WorkingCopy copy(folder.path());
     {
         const Unprivileged nobody;
         if (outcome == "written") {
@@ -477,7 +528,7 @@ void TestStore::workingCopyInAFolderThatTakesNoNewFile()
 void TestStore::workingCopyLeftIsReported()
 {
     ScratchFolder folder;
-    const store::WorkingCopy copy(folder.path());
+    store::WorkingCopy copy(folder.path());
 #ifdef Q_OS_WIN
     // Another program holds the copy open and does not share its removal.
     copy.write(builtImage());
@@ -517,14 +568,14 @@ void TestStore::workingCopyGoesInTheLastResort()
 {
     ScratchFolder folder;
     {
-        const store::WorkingCopy copy(folder.path());
+        store::WorkingCopy copy(folder.path());
         copy.write(builtImage());
     } // the copy outlives the objects, as in a signal handler at any moment
     store::LastResort::removeAll();
     QVERIFY(QDir(folder.path()).isEmpty());
 
     // Removed at exit already: the last resort leaves a new file of that name alone.
-    const store::WorkingCopy copy(folder.path());
+    store::WorkingCopy copy(folder.path());
     copy.write(builtImage());
     QVERIFY(copy.remove());
     QFile somebodys(folder.file("Pelmaro.db"));
@@ -532,6 +583,125 @@ void TestStore::workingCopyGoesInTheLastResort()
     somebodys.close();
     store::LastResort::removeAll();
     QVERIFY(somebodys.exists());
+}
+
+void TestStore::aFileInTheCopysPlaceIsTheUsers_data()
+{
+    QTest::addColumn<QString>("put");      // what takes the copy's place while the run goes on
+    QTest::addColumn<bool>("lastResort"); // removed by the last resort, not at exit
+    for (const bool lastResort : {false, true}) {
+        const char *const by = lastResort ? ", by the last resort" : ", at exit";
+        QTest::addRow("a link to a file of the user's%s", by) << "link" << lastResort;
+        QTest::addRow("a file of the user's moved there%s", by) << "file" << lastResort;
+        QTest::addRow("another name of a file of the user's%s", by) << "hard link"
+                                                                      << lastResort;
+    }
+}
+
+// The copy written is known by its identity: whatever the user puts in its place during the
+// run (a link to a file of theirs, a file of theirs) is theirs, and stays, with what it points
+// to. Only the run's own copy, gone with it, is not there any more.
+void TestStore::aFileInTheCopysPlaceIsTheUsers()
+{
+    QFETCH(QString, put);
+    QFETCH(bool, lastResort);
+    ScratchFolder folder;
+    QTemporaryDir outside;
+    const QString path = folder.file("Pelmaro.db");
+    const QString users = outside.filePath("jegyzetek.db");
+    const QByteArray bytes("Kedves jegyzeteim a versekről.\n");
+    writeFile(users, bytes);
+
+    std::optional<store::WorkingCopy> copy(std::in_place, folder.path());
+    copy->write(builtImage());
+    if (put == "link") {
+        if (!makeLink(users, path))
+            QSKIP("This system makes no symbolic links here");
+    } else if (put == "file") {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(users, path));
+    } else {
+        QVERIFY(QFile::remove(path));
+#ifdef Q_OS_WIN
+        QVERIFY(CreateHardLinkW(reinterpret_cast<const wchar_t *>(path.utf16()),
+                                reinterpret_cast<const wchar_t *>(users.utf16()), nullptr));
+#else
+        QVERIFY(::link(QFile::encodeName(users).constData(), QFile::encodeName(path).constData())
+                == 0);
+#endif
+    }
+    QVERIFY(!copy->exists());
+    if (lastResort) {
+        copy.reset(); // as a signal or crash handler finds it, at any moment
+        store::LastResort::removeAll();
+    } else {
+        QVERIFY(copy->remove()); // nothing of the run's is left
+    }
+    QCOMPARE(readAll(users), bytes);
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(QFileInfo(path).isSymLink(), put == "link");
+    QCOMPARE(readAll(path), bytes);
+}
+
+void TestStore::sqliteNeverTouchesFilesNamedLikeItsOwn_data()
+{
+    QTest::addColumn<QStringList>("suffixes"); // of the files beside the copy
+    QTest::addColumn<bool>("wal");             // a WAL that SQLite would take as the copy's own
+    QTest::newRow("a journal") << QStringList{"-journal"} << false;
+    QTest::newRow("a WAL") << QStringList{"-wal"} << false;
+    QTest::newRow("shared memory") << QStringList{"-shm"} << false;
+    QTest::newRow("all three") << QStringList{"-journal", "-wal", "-shm"} << false;
+    QTest::newRow("a working WAL of another database of the collection")
+            << QStringList{"-wal", "-shm"} << true;
+}
+
+// Files named like the journal, WAL or shared memory that SQLite would keep beside the copy are
+// the user's, whatever they hold: SQLite never reads them into the data, nor removes them.
+void TestStore::sqliteNeverTouchesFilesNamedLikeItsOwn()
+{
+    QFETCH(QStringList, suffixes);
+    QFETCH(bool, wal);
+    ScratchFolder folder;
+    QMap<QString, QByteArray> users;
+    for (const QString &suffix : suffixes)
+        users[suffix] = QByteArray("Kedves jegyzeteim a versekről (%1).\n")
+                                .replace("%1", suffix.toUtf8())
+                                .repeated(200);
+    if (wal) {
+        // The collection with every title changed, the change still in its WAL: a WAL that
+        // fits the copy page for page.
+        QTemporaryDir other;
+        const QString changed = other.filePath("Pelmaro.db");
+        QVERIFY(QFile::copy(builtImage(), changed));
+        QVERIFY(QFile::setPermissions(changed, QFile::ReadOwner | QFile::WriteOwner));
+        store::Database db(changed, store::Database::OpenMode::ReadWrite);
+        db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                " UPDATE tbl_Data SET CIM = 'Idegen cím'");
+        for (const QString &suffix : suffixes)
+            users[suffix] = readAll(changed + suffix);
+        QVERIFY(!users["-wal"].isEmpty());
+    }
+
+    store::Connection reference;
+    reference.setDatabase(builtImage());
+    reference.open();
+    const QString collection = everyRow(reference);
+
+    store::WorkingCopy copy(folder.path());
+    copy.write(builtImage());
+    for (const auto &[suffix, bytes] : users.asKeyValueRange())
+        writeFile(folder.file("Pelmaro.db" + suffix), bytes);
+    {
+        store::Connection connection;
+        connection.setDatabase(copy);
+        connection.open();
+        QCOMPARE(everyRow(connection), collection);
+    }
+    QVERIFY(copy.remove());
+    QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), users.size());
+    for (const auto &[suffix, bytes] : users.asKeyValueRange())
+        QVERIFY2(readAll(folder.file("Pelmaro.db" + suffix)) == bytes, qPrintable(suffix));
 }
 
 #ifdef Q_OS_UNIX
@@ -790,7 +960,7 @@ void TestStore::searchCountsThePoemsThatContainThePhrase()
     QFETCH(QStringList, titles);
 
     ScratchFolder folder;
-    const store::WorkingCopy copy(folder.path());
+    store::WorkingCopy copy(folder.path());
     copy.write(builtImage());
     store::Connection connection;
     connection.setDatabase(copy);

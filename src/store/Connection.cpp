@@ -42,8 +42,8 @@ void Connection::open()
 {
     if (m_db)
         return;
-    constexpr auto mode = Database::OpenMode::ReadWriteCreate;
-    Database db = m_workingCopy ? m_workingCopy->open(mode) : Database(m_path, mode);
+    Database db = m_workingCopy ? m_workingCopy->open()
+                                : Database(m_path, Database::OpenMode::ReadWriteCreate);
     for (const QString &pragma : pragmaStatements())
         db.exec(pragma);
     registerLongLike(db.handle());

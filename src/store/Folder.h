@@ -1,9 +1,12 @@
 #pragma once
 
+#include "FileId.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace store {
 
@@ -44,9 +47,19 @@ public:
     enum class Presence { Absent, Present, Unknown };
     Presence presence(const QString &name) const noexcept;
 
+    // Whether `name` is the very file `id`: Absent when nothing is there or another file is (a
+    // link to it included), Unknown when that cannot be told.
+    Presence presence(const QString &name, const FileId &id) const noexcept;
+
     // Asks for the file `name` to be removed; false when it could not be (or was not there).
     // True says what the system answered, not that it is gone: presence() tells that.
     bool remove(const QString &name) const noexcept;
+    // The same, but only when `name` is the very file `id`: never a link, nor a file put in its
+    // place.
+    bool remove(const QString &name, const FileId &id) const noexcept;
+
+    // The identity of the open file `fd`; none where the system does not tell it.
+    static std::optional<FileId> identityOfOpen(int fd) noexcept;
     // A path through which other code (SQLite, Qt) reaches `name` in this very folder.
     QString pathOf(const QString &name) const;
 
@@ -56,6 +69,14 @@ public:
     using Hold = std::intptr_t;
     static constexpr Hold NoHold = -1;
     Hold duplicate() const noexcept;
+    // A hold of its own on the file `name` itself (a link is held as a link): while it lasts,
+    // the file's identity is given to no other file, even once this one has been removed, and
+    // others may still read, write, rename and remove it. NoHold on failure.
+    Hold holdFile(const QString &name) const noexcept;
+    // The identity of the file held; none where the system does not tell it.
+    static std::optional<FileId> identity(Hold file) noexcept;
+    // Gives up a hold from duplicate() or holdFile().
+    static void release(Hold hold) noexcept;
 
     // The SQLite file system that opens paths from pathOf() as they are.
     static const char *sqliteVfs();

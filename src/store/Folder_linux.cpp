@@ -126,9 +126,56 @@ Folder::Presence Folder::presence(const QString &name) const noexcept
     return errno == ENOENT ? Presence::Absent : Presence::Unknown;
 }
 
+Folder::Presence Folder::presence(const QString &name, const FileId &id) const noexcept
+{
+    if (!isOpen())
+        return Presence::Unknown;
+    struct stat status;
+    if (::fstatat(m_handle->fd, QFile::encodeName(name).constData(), &status,
+                  AT_SYMLINK_NOFOLLOW)
+        != 0)
+        return errno == ENOENT ? Presence::Absent : Presence::Unknown;
+    return FileId{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)} == id
+            ? Presence::Present
+            : Presence::Absent;
+}
+
 bool Folder::remove(const QString &name) const noexcept
 {
     return ::unlinkat(m_handle->fd, QFile::encodeName(name).constData(), 0) == 0;
+}
+
+// The name is looked at, then removed: a file put in its place in between would go. Nothing
+// but the user can do that, in that moment, to their own folder.
+bool Folder::remove(const QString &name, const FileId &id) const noexcept
+{
+    return presence(name, id) == Presence::Present && remove(name);
+}
+
+Folder::Hold Folder::holdFile(const QString &name) const noexcept
+{
+    const int fd = ::openat(m_handle->fd, QFile::encodeName(name).constData(),
+                            O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    return fd < 0 ? NoHold : fd;
+}
+
+std::optional<FileId> Folder::identity(Hold file) noexcept
+{
+    return identityOfOpen(int(file));
+}
+
+void Folder::release(Hold hold) noexcept
+{
+    if (hold != NoHold)
+        ::close(int(hold));
+}
+
+std::optional<FileId> Folder::identityOfOpen(int fd) noexcept
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    return FileId{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
 }
 
 QString Folder::pathOf(const QString &name) const

@@ -102,15 +102,33 @@ constexpr ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 
 } // namespace
 
-bool nt::removeIn(HANDLE folder, const wchar_t *name, std::size_t length) noexcept
+bool nt::identityOf(HANDLE file, FileId &id, bool &link) noexcept
 {
-    HANDLE file = openIn(folder, name, length, DELETE, ShareAll, FILE_OPEN,
-                         FILE_OPEN_REPARSE_POINT);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info))
+        return false;
+    id = FileId{info.dwVolumeSerialNumber,
+                (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return true;
+}
+
+bool nt::removeIn(HANDLE folder, const wchar_t *name, std::size_t length,
+                  const FileId *id) noexcept
+{
+    HANDLE file = openIn(folder, name, length, DELETE | FILE_READ_ATTRIBUTES, ShareAll,
+                         FILE_OPEN, FILE_OPEN_REPARSE_POINT);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    const bool removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
-                                                    sizeof disposition);
+    // Looked at through the very handle that removes it: nothing can come in between.
+    FileId found;
+    bool link = false;
+    bool removed = false;
+    if (!id || (identityOf(file, found, link) && !link && found == *id)) {
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        removed = SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                             sizeof disposition);
+    }
     CloseHandle(file);
     return removed;
 }
@@ -234,9 +252,67 @@ Folder::Presence Folder::presence(const QString &name) const noexcept
     return Presence::Present;
 }
 
+Folder::Presence Folder::presence(const QString &name, const FileId &id) const noexcept
+{
+    if (!isOpen())
+        return Presence::Unknown;
+    HANDLE file = openIn(m_handle->handle, name, FILE_READ_ATTRIBUTES, ShareAll, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT);
+    if (file == INVALID_HANDLE_VALUE)
+        return errno == ENOENT ? Presence::Absent : Presence::Unknown;
+    FileId found;
+    bool link = false;
+    const bool known = nt::identityOf(file, found, link);
+    CloseHandle(file);
+    if (!known)
+        return Presence::Unknown;
+    return !link && found == id ? Presence::Present : Presence::Absent;
+}
+
 bool Folder::remove(const QString &name) const noexcept
 {
-    return isOpen() && nt::removeIn(m_handle->handle, wide(name), std::size_t(name.size()));
+    return isOpen()
+            && nt::removeIn(m_handle->handle, wide(name), std::size_t(name.size()), nullptr);
+}
+
+bool Folder::remove(const QString &name, const FileId &id) const noexcept
+{
+    return isOpen() && nt::removeIn(m_handle->handle, wide(name), std::size_t(name.size()), &id);
+}
+
+Folder::Hold Folder::holdFile(const QString &name) const noexcept
+{
+    if (!isOpen())
+        return NoHold;
+    // Its attributes alone: no access that another program's sharing could refuse.
+    HANDLE file = openIn(m_handle->handle, name, FILE_READ_ATTRIBUTES, ShareAll, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT);
+    return file == INVALID_HANDLE_VALUE ? NoHold : reinterpret_cast<Hold>(file);
+}
+
+std::optional<FileId> Folder::identity(Hold file) noexcept
+{
+    FileId id;
+    bool link = false;
+    if (file == NoHold || !nt::identityOf(reinterpret_cast<HANDLE>(file), id, link))
+        return std::nullopt;
+    return id;
+}
+
+void Folder::release(Hold hold) noexcept
+{
+    if (hold != NoHold)
+        CloseHandle(reinterpret_cast<HANDLE>(hold));
+}
+
+std::optional<FileId> Folder::identityOfOpen(int fd) noexcept
+{
+    const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    FileId id;
+    bool link = false;
+    if (file == INVALID_HANDLE_VALUE || !nt::identityOf(file, id, link))
+        return std::nullopt;
+    return id;
 }
 
 QString Folder::pathOf(const QString &name) const

@@ -17,6 +17,7 @@ std::atomic<std::intptr_t> folder{NoHold};
 char temporary[64] = {};
 std::atomic<bool> temporaryRegistered{false};
 std::atomic<bool> copyRegistered{false};
+FileId copyId; // written only while copyRegistered is false
 
 } // namespace
 
@@ -41,9 +42,13 @@ void registerTemporary(const char *name) noexcept
     temporaryRegistered = true;
 }
 
-void registerCopy(bool inPlace) noexcept
+void registerCopy(const FileId *copy) noexcept
 {
-    copyRegistered = inPlace;
+    copyRegistered = false;
+    if (!copy)
+        return;
+    copyId = *copy;
+    copyRegistered = true;
 }
 
 void removeAll() noexcept
@@ -52,9 +57,9 @@ void removeAll() noexcept
     if (held == NoHold)
         return;
     if (temporaryRegistered)
-        detail::removeIn(held, temporary);
+        detail::removeIn(held, temporary, nullptr);
     if (copyRegistered)
-        detail::removeIn(held, CopyName);
+        detail::removeIn(held, CopyName, &copyId);
 }
 
 } // namespace store::LastResort

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileId.h"
+
 #include <cstdint>
 
 // What an end that cannot wait removes: a signal or crash handler, or a failure Qt cannot go on
@@ -14,12 +16,13 @@ namespace store::LastResort {
 void registerFolder(std::intptr_t hold) noexcept;
 // The temporary file being written, by its name (ASCII, under 64 bytes); null when there is none.
 void registerTemporary(const char *name) noexcept;
-// Whether the working copy is in place and this process's to remove.
-void registerCopy(bool inPlace) noexcept;
+// The working copy in place, this process's to remove, by its identity; null once there is none.
+void registerCopy(const FileId *copy) noexcept;
 
 // Removes what is registered. A file of that name that was not this process's is not touched:
-// it is not registered. On Windows a copy that SQLite holds open stays: it is not opened for
-// others to remove.
+// it is not registered, or (for the copy) it is not the file registered: a link, or a file put
+// in its place. On Windows a copy that SQLite holds open stays: it is not opened for others to
+// remove.
 void removeAll() noexcept;
 
 } // namespace store::LastResort

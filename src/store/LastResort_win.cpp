@@ -8,7 +8,7 @@ void detail::release(std::intptr_t hold) noexcept
     CloseHandle(reinterpret_cast<HANDLE>(hold));
 }
 
-void detail::removeIn(std::intptr_t hold, const char *name) noexcept
+void detail::removeIn(std::intptr_t hold, const char *name, const FileId *id) noexcept
 {
     // Nothing allocated: a crash handler may run while the heap is broken.
     wchar_t wideName[64];
@@ -18,7 +18,7 @@ void detail::removeIn(std::intptr_t hold, const char *name) noexcept
             return;
         wideName[length] = wchar_t(static_cast<unsigned char>(name[length]));
     }
-    nt::removeIn(reinterpret_cast<HANDLE>(hold), wideName, length);
+    nt::removeIn(reinterpret_cast<HANDLE>(hold), wideName, length, id);
 }
 
 } // namespace store::LastResort

@@ -30,7 +30,14 @@ Database::Database(const QString &path, OpenMode mode, const char *vfs)
     if (path.isEmpty())
         throw Error(SQLITE_CANTOPEN, SQLITE_CANTOPEN, "unable to open database file: no name");
     int flags = SQLITE_OPEN_PRIVATECACHE;
+    QByteArray name = path.toUtf8();
     switch (mode) {
+    case OpenMode::Immutable:
+        // Said by a URI parameter alone; every byte of the path that a URI gives a meaning of
+        // its own ('?', '#', '%') comes escaped.
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = "file:" + name.toPercentEncoding("/") + "?immutable=1";
+        break;
     case OpenMode::ReadOnly:
         flags |= SQLITE_OPEN_READONLY;
         break;
@@ -42,7 +49,7 @@ Database::Database(const QString &path, OpenMode mode, const char *vfs)
         break;
     }
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, vfs);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, vfs);
     m_db.reset(db); // sqlite3_open_v2 hands out a handle even on failure; it must be closed
     if (rc != SQLITE_OK)
         check(db, rc);

@@ -36,6 +36,10 @@ public:
         ReadOnly,
         ReadWrite,
         ReadWriteCreate, // a missing file is created empty
+        // Read-only, and the file taken as one that nobody changes while it is open: SQLite
+        // takes no lock and never reads, creates or removes the journal, WAL or shared-memory
+        // file beside it.
+        Immutable,
     };
 
     // `vfs` names the SQLite file system to open it with; null for SQLite's default.

@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace store {
 
@@ -181,7 +183,30 @@ void WorkingCopy::checkWhatIsThere(QFile &image) const
         throw UsersFileError(std::string(FileName) + " is not a copy of the collection");
 }
 
-void WorkingCopy::write(const QString &imagePath) const
+// The copy written, known by its identity. The hold keeps that identity the copy's alone while
+// it is there: a file made after the copy has been removed (a link put in its place, say) could
+// otherwise be given the same one.
+struct WorkingCopy::Written
+{
+    FileId id;
+    Folder::Hold hold = Folder::NoHold;
+    bool removed = false; // its identity may belong to another file by now
+
+    ~Written() { Folder::release(hold); }
+};
+
+void WorkingCopy::hold(const QString &name)
+{
+    auto written = std::make_shared<Written>();
+    written->hold = m_folder.holdFile(name);
+    const std::optional<FileId> id = Folder::identity(written->hold);
+    if (!id)
+        throw WriteError("cannot hold " + name.toStdString() + ": " + std::strerror(errno));
+    written->id = *id;
+    m_written = std::move(written);
+}
+
+void WorkingCopy::write(const QString &imagePath)
 {
     QFile image(imagePath);
     if (!image.open(QIODevice::ReadOnly))
@@ -195,6 +220,9 @@ void WorkingCopy::write(const QString &imagePath) const
     if (!copy)
         return writeInPlace(image, errno);
     detail::writeImage(image, copy->fd(), copy->name());
+    // Held while still this run's alone; known as the copy only once it is in place.
+    auto unwritten = qScopeGuard([this] { m_written.reset(); });
+    hold(copy->name());
     if (!copy->close())
         throw WriteError("cannot write " + copy->name().toStdString() + ": "
                          + std::strerror(errno));
@@ -211,7 +239,8 @@ void WorkingCopy::write(const QString &imagePath) const
                              + std::strerror(errno));
     }
     copy->keep(); // it has become the working copy
-    LastResort::registerCopy(true);
+    unwritten.dismiss();
+    LastResort::registerCopy(&m_written->id);
     LastResort::registerTemporary(nullptr);
 }
 
@@ -219,39 +248,54 @@ void WorkingCopy::write(const QString &imagePath) const
 // file, not a link), left by an earlier run: it holds every byte the copy needs already, and
 // becomes this run's copy where the system opens it in place (Folder::openExisting). Any other
 // file there is the user's, and stays as it is.
-void WorkingCopy::writeInPlace(QFile &image, int error) const
+void WorkingCopy::writeInPlace(QFile &image, int error)
 {
     const int fd = m_folder.openExisting(QLatin1String(FileName));
     if (fd < 0)
         throw WriteError("cannot create a file in the working folder: "
                          + std::string(std::strerror(error)));
-    const bool copy = detail::holdsImage(image, fd);
-    detail::closeFile(fd);
-    if (!copy)
+    const auto closed = qScopeGuard([fd] { detail::closeFile(fd); });
+    if (!detail::holdsImage(image, fd))
         throw UsersFileError(std::string(FileName) + " is not a copy of the collection");
-    LastResort::registerCopy(true);
+    // Held by its name, so the file held must be the one compared.
+    auto unwritten = qScopeGuard([this] { m_written.reset(); });
+    hold(QLatin1String(FileName));
+    if (Folder::identityOfOpen(fd) != m_written->id)
+        throw UsersFileError(std::string(FileName) + " is not a copy of the collection");
+    unwritten.dismiss();
+    LastResort::registerCopy(&m_written->id);
 }
 
 bool WorkingCopy::exists() const
 {
-    return m_folder.presence(QLatin1String(FileName)) == Folder::Presence::Present;
+    return m_written && !m_written->removed
+            && m_folder.presence(QLatin1String(FileName), m_written->id)
+            == Folder::Presence::Present;
 }
 
-Database WorkingCopy::open(Database::OpenMode mode) const
+Database WorkingCopy::open() const
 {
-    return Database(m_folder.pathOf(QLatin1String(FileName)), mode, Folder::sqliteVfs());
+    return Database(m_folder.pathOf(QLatin1String(FileName)), Database::OpenMode::Immutable,
+                    Folder::sqliteVfs());
 }
 
 bool WorkingCopy::remove() const noexcept
 {
+    if (!m_written || m_written->removed)
+        return true; // nothing of this run's is there
     const QString name = QLatin1String(FileName);
-    m_folder.remove(name);
-    // Gone only when a look afterwards finds nothing. A removal may be answered with success
-    // and leave the file (Wine, in a folder whose path has changed); a folder that cannot be
-    // read leaves it in doubt. A copy in doubt is a copy left.
-    const bool gone = m_folder.presence(name) == Folder::Presence::Absent;
-    if (gone)
-        LastResort::registerCopy(false);
+    m_folder.remove(name, m_written->id);
+    // Let go before the look: a file marked for removal goes with its last handle on Windows.
+    // While it is there, it keeps its identity to itself without the hold.
+    Folder::release(std::exchange(m_written->hold, Folder::NoHold));
+    // Gone only when a look afterwards does not find it. A removal may be answered with
+    // success and leave the file (Wine, in a folder whose path has changed); a folder that
+    // cannot be read leaves it in doubt. A copy in doubt is a copy left.
+    const bool gone = m_folder.presence(name, m_written->id) == Folder::Presence::Absent;
+    if (gone) {
+        m_written->removed = true;
+        LastResort::registerCopy(nullptr);
+    }
     return gone;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QFile;
 
 #include <stdexcept>
@@ -48,17 +50,24 @@ public:
     // same folder. Anything else there is the user's and stays untouched (UsersFileError);
     // a folder there fails the write. Where the folder takes no new file but holds a writable
     // copy of the collection (a regular file, not a link), that file becomes the copy.
-    // Throws ImageError, UsersFileError or WriteError.
-    void write(const QString &imagePath) const;
+    // The copy is known from then on by its identity (FileId), not its name. Throws
+    // ImageError, UsersFileError or WriteError.
+    void write(const QString &imagePath);
 
+    // Whether the copy written is there: the very file, not whatever has come by its name since.
     bool exists() const;
 
-    // Opens the copy in its folder, whatever has become of the folder's name. Throws Error.
-    Database open(Database::OpenMode mode) const;
+    // Opens the copy in its folder, whatever has become of the folder's name: read-only and as
+    // a file that does not change, so that SQLite takes no lock and looks at no other file, never
+    // at its journal's, WAL's or shared memory's names beside the copy. Files of those names are
+    // the user's, whatever they hold: SQLite would otherwise read them into the data and remove
+    // them. Throws Error.
+    Database open() const;
 
-    // Deletes the file if there is one. False when a file is still there afterwards, or may be:
-    // what counts is a look afterwards, not what the removal answered, and a folder that cannot
-    // be read says nothing of what it holds.
+    // Deletes the copy written, if it is there. A file put in its place (a link, a copy of
+    // someone else's) is not this run's and stays. False when the copy is still there
+    // afterwards, or may be: what counts is a look afterwards, not what the removal answered,
+    // and a folder that cannot be read says nothing of what it holds.
     bool remove() const noexcept;
 
 private:
@@ -67,9 +76,16 @@ private:
     void checkWhatIsThere(QFile &image) const;
     // Where the folder takes no new file (`error` says why): a copy of the collection already
     // there, opened in place, becomes the copy. Throws UsersFileError or WriteError.
-    void writeInPlace(QFile &image, int error) const;
+    void writeInPlace(QFile &image, int error);
+    // Holds the file `name`, the copy to be, and takes its identity. Throws WriteError when
+    // the system does not tell it.
+    void hold(const QString &name);
 
+    struct Written;
     Folder m_folder;
+    // The copy this run wrote, held from its writing to its removal, and shared by every
+    // WorkingCopy object of the run (the connection has one).
+    std::shared_ptr<Written> m_written;
 };
 
 } // namespace store

@@ -159,6 +159,48 @@ def test_only_a_copy_of_the_collection_is_replaced(launch, tmp_path, image, poem
     assert tree(outside) == outside_before
 
 
+# Files of the user's named like the journal, WAL and shared memory SQLite would keep beside the
+# copy: alone and all together.
+COMPANIONS = [("-journal",), ("-wal",), ("-shm",), ("-journal", "-wal", "-shm")]
+
+
+@pytest.mark.parametrize("suffixes", COMPANIONS, ids=[" ".join(s) for s in COMPANIONS])
+def test_files_named_like_sqlites_own_stay_the_users(launch, tmp_path, poems, suffixes):
+    folder = tmp_path / "work"
+    folder.mkdir()
+    for suffix in suffixes:
+        (folder / f"Pelmaro.db{suffix}").write_bytes(
+            f"Kedves jegyzeteim ({suffix}).\n".encode() * 200)
+    before = tree(folder)
+    program = launch(cwd=folder)
+    poll(lambda: program.titles() == [title for title, _ in poems], "the whole list")
+    assert tree(folder).keys() == before.keys() | {"Pelmaro.db"}
+    exit_with_yes(program)
+    assert tree(folder) == before
+
+
+@pytest.mark.parametrize("put", ["a link to a file of the user's", "a file of the user's"])
+def test_what_the_user_puts_in_the_copys_place_stays(launch, tmp_path, poems, put):
+    folder, outside = tmp_path / "work", tmp_path / "outside"
+    folder.mkdir()
+    outside.mkdir()
+    notes = outside / "jegyzetek.txt"
+    notes.write_bytes("Kedves jegyzeteim a versekről.\n".encode())
+    program = launch(cwd=folder)
+    poll(lambda: program.titles() == [title for title, _ in poems], "the whole list")
+    copy = folder / "Pelmaro.db"
+    copy.unlink()
+    if "link" in put:
+        copy.symlink_to(notes)
+    else:
+        copy.write_bytes(notes.read_bytes())
+    before, outside_before = tree(folder), tree(outside)
+    # Nothing of the run's is left: the end is a clean one, and what the user put there stays.
+    exit_with_yes(program)
+    assert tree(folder) == before
+    assert tree(outside) == outside_before
+
+
 def test_a_killed_program_leaves_its_copy_and_the_next_start_replaces_it(launch, tmp_path,
                                                                         image, poems):
     folder = tmp_path / "work"
@@ -198,7 +240,8 @@ def test_two_programs_in_one_folder_both_work_and_leave_nothing(launch, tmp_path
     poll(lambda: second.listing() == listing(hajnal, poems), "the second program's hits")
     assert first.listing() == listing(duna, poems)
 
-    # The first to end removes the shared copy; the other keeps working on what it opened.
+    # The second wrote a copy of its own in the first one's place: the first to end leaves it,
+    # and the other keeps working on what it opened and removes it at its end.
     exit_with_yes(first)
     second.search(csend.phrase)
     poll(lambda: second.listing() == listing(csend, poems), "the second program still searching")
