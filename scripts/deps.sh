@@ -24,8 +24,9 @@ if [ "${1:-}" = test ]; then
 fi
 case "${1:-}" in test|package)
     packages+=(
-        # building the Debian package (scripts/package.sh)
-        debhelper dpkg-dev
+        # building the Debian package (scripts/package.sh), whose build dependencies always
+        # include build-essential
+        debhelper dpkg-dev build-essential
     )
 esac
 if [ "${1:-}" = test ]; then
@@ -73,6 +74,22 @@ done
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
+# Another apt (a fresh machine's unattended upgrades at its first boot, say) may hold dpkg's or
+# the package lists' lock: waited for, up to a quarter of an hour, not failed on.
+apt_get() {
+    local deadline=$((SECONDS + 900)) output status
+    while :; do
+        status=0
+        output=$(DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get \
+            -o DPkg::Lock::Timeout=60 "$@" 2>&1) || status=$?
+        if [ "$status" -eq 0 ] || ! grep -q "Could not get lock\|Unable to lock" <<<"$output" ||
+            [ "$SECONDS" -ge "$deadline" ]; then
+            [ -z "$output" ] || printf '%s\n' "$output"
+            return "$status"
+        fi
+        echo "Waiting for another apt to finish..." >&2
+        sleep 10
+    done
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -32,7 +32,9 @@ def _atspi():
 
 
 def role(node):
-    return node.getRoleName()
+    """The node's role by its number, spelled as the tests spell it ("push button"): at-spi's
+    own names for a role change between releases (at-spi 2.56 says "button")."""
+    return node.getRole().value_nick.replace("-", " ")
 
 
 def children(node):
