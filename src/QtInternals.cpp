@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
+#include <QIconEngine>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -285,6 +287,50 @@ void markKeyboardFocus(QStyleOptionFocusRect *frame)
 {
     // qfusionstyle.cpp, QFusionStyle::drawPrimitive(), Qt 6.4.
     frame->state |= QStyle::State_KeyboardFocusChange;
+}
+
+bool iconSizeIsDeviceIndependent()
+{
+    // qicon.cpp, QIcon::pixmap(const QSize &, qreal, Mode, State): Qt 6.4 asks through
+    // QIconEngine::virtual_hook(ScaledPixmapHook) for the size times the scale, which the
+    // engine's default turns into pixmap(); Qt 6.8 calls scaledPixmap() with the size and the
+    // scale apart.
+    struct Asked
+    {
+        QSize size;
+        bool scaled = false; // through scaledPixmap(), with the scale apart
+    };
+    class Probe final : public QIconEngine
+    {
+    public:
+        explicit Probe(Asked &asked) : m_asked(asked) {}
+        QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+        {
+            m_asked = {size, false};
+            return {};
+        }
+        QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal) override
+        {
+            m_asked = {size, true};
+            return {};
+        }
+        void paint(QPainter *, const QRect &, QIcon::Mode, QIcon::State) override {}
+        QIconEngine *clone() const override { return new Probe(m_asked); }
+
+    private:
+        Asked &m_asked;
+    };
+    static const bool independent = [] {
+        Asked asked;
+        QIcon(new Probe(asked)).pixmap(QSize(16, 16), 2.0);
+        const bool independent = asked.scaled && asked.size == QSize(16, 16);
+        if (!independent && asked.size != QSize(32, 32))
+            std::fputs("Figyelmeztetés: a Qt ismeretlen módon kéri a gombok képeit; a program a "
+                       "kisebb képet mutatja.\n",
+                       stderr);
+        return independent;
+    }();
+    return independent;
 }
 
 } // namespace QtInternals

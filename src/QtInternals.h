@@ -83,4 +83,12 @@ void reportCurrentCell(QTableView *view);
 // window after Tab or Shift+Tab, not when a menu's keys or a shortcut moved the focus.
 void markKeyboardFocus(QStyleOptionFocusRect *frame);
 
+// Whether the running Qt hands QIconEngine::scaledPixmap() the size asked of QIcon::pixmap() in
+// device-independent pixels, with the screen's scale beside it (Qt 6.8), rather than in the
+// screen's pixels (Qt 6.4, where QIcon::pixmap() asks the engine's pixmap() for the size times
+// the scale). Probed once, with an engine of its own; checked on Qt 6.4 and 6.8. Where neither
+// is seen, the size is taken as the screen's pixels: a picture then is never blown up, only
+// drawn for a smaller size and shown at it.
+bool iconSizeIsDeviceIndependent();
+
 } // namespace QtInternals

@@ -2,6 +2,8 @@
 
 #include "TwoStatePicture.h"
 
+#include "QtInternals.h"
+
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QList>
@@ -28,32 +30,24 @@ public:
 
     explicit DrawnSizes(QList<Drawn> drawn) : m_drawn(std::move(drawn)) {}
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    // `size` is in the screen's pixels.
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
-        return scaledPixmap(size, mode, state, 1.0);
+        return drawnFor(size, mode);
     }
 
-    // `size` is in the screen's pixels: the smallest picture that fills it, as drawn; shrunk
-    // only where it is smaller than every size drawn.
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal) override
+    // `size` is in the screen's pixels or, where Qt hands it so, in device-independent ones
+    // beside the screen's `scale`.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        const Drawn &drawn = fitting(size);
-        const QString &file =
-            mode == QIcon::Disabled && !drawn.disabled.isEmpty() ? drawn.disabled : drawn.normal;
-        QPixmap pixmap;
-        if (!QPixmapCache::find(file, &pixmap) && pixmap.load(file))
-            QPixmapCache::insert(file, pixmap);
-        if (pixmap.width() > size.width() || pixmap.height() > size.height())
-            pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return pixmap;
+        return drawnFor(QtInternals::iconSizeIsDeviceIndependent() ? size * scale : size, mode);
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
-               QIcon::State state) override
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
         const qreal scale = painter->device() ? painter->device()->devicePixelRatio()
                                               : qApp->devicePixelRatio();
-        QPixmap pixmap = scaledPixmap(rect.size() * scale, mode, state, scale);
+        QPixmap pixmap = drawnFor(rect.size() * scale, mode);
         pixmap.setDevicePixelRatio(scale);
         painter->drawPixmap(rect, pixmap);
     }
@@ -76,6 +70,21 @@ public:
     QString key() const override { return QStringLiteral("DrawnSizes"); }
 
 private:
+    // The smallest picture that fills `size`, in the screen's pixels, as drawn; shrunk only
+    // where it is smaller than every size drawn.
+    QPixmap drawnFor(const QSize &size, QIcon::Mode mode) const
+    {
+        const Drawn &drawn = fitting(size);
+        const QString &file =
+            mode == QIcon::Disabled && !drawn.disabled.isEmpty() ? drawn.disabled : drawn.normal;
+        QPixmap pixmap;
+        if (!QPixmapCache::find(file, &pixmap) && pixmap.load(file))
+            QPixmapCache::insert(file, pixmap);
+        if (pixmap.width() > size.width() || pixmap.height() > size.height())
+            pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return pixmap;
+    }
+
     // The sizes are in ascending order.
     const Drawn &fitting(const QSize &size) const
     {
