@@ -221,7 +221,13 @@ void TestAboutPage::focusFrameOnlyWhenTheKeyboardBroughtTheLink()
             menu->setActiveAction(item);
             QTest::keyClick(menu, Qt::Key_Return);
         } else {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            // As a hand does: over to the item first. Qt 6.8's menu takes no click before the
+            // pointer has moved since the menu opened (more than a few motions, or a drag's
+            // distance from where the pointer was then).
+            const QPoint onItem = menu->actionGeometry(item).center();
+            for (int step = 8; step >= 0; --step)
+                QTest::mouseMove(menu, onItem + QPoint(step, 0));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, onItem);
         }
     } else if (how == "tab click") {
         QTabBar *tabs = pages->tabBar();
