@@ -103,6 +103,11 @@ void installAccessibleInterfaces()
 void readWholeLine(QLineEdit *box)
 {
     wholeLines().append(box);
+    // An interface made for the box before now is Qt's own: Qt 6.8 makes one while a tab widget
+    // takes the page the box is on. Let go of it, so that the next one asked for is the
+    // program's. (Where a Qt still gives its own, the box's limit holds all the same.)
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(box))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void describeByStatusTips(QWidget *window)

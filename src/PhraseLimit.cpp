@@ -1,6 +1,6 @@
 #include "PhraseLimit.h"
 
-#include "QtInternals.h"
+#include "EditMenu.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,6 +17,21 @@ PhraseLimit::PhraseLimit(QLineEdit *box) : QValidator(box), m_box(box)
     box->setMaxLength(int(MaxLength + 1));
     box->setValidator(this);
     box->installEventFilter(this);
+    m_kept = box->text();
+    connect(box, &QLineEdit::textChanged, this, &PhraseLimit::holdLimit);
+}
+
+// Every change the validator weighs stays within the limit. One that goes round it, a text set
+// on the box (as Qt's own accessible interface for a text box does with what a screen reader
+// writes), is undone here, whole, and refused the same way.
+void PhraseLimit::holdLimit(const QString &text)
+{
+    if (text.size() <= MaxLength) {
+        m_kept = text;
+        return;
+    }
+    m_box->setText(m_kept);
+    refuse();
 }
 
 QString PhraseLimit::refusal()
@@ -99,10 +114,8 @@ bool PhraseLimit::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::ContextMenu: {
-        // The box's own menu, with its paste command weighing the clipboard like the keys.
-        QMenu *menu = m_box->createStandardContextMenu();
-        if (QAction *paste = QtInternals::takePasteAction(menu, m_box))
-            connect(paste, &QAction::triggered, this, &PhraseLimit::pasteFromClipboard);
+        // The box's menu, its paste command weighing the clipboard like the keys.
+        QMenu *menu = createEditMenu(m_box, [this] { pasteFromClipboard(); });
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;

@@ -14,7 +14,8 @@ class QLineEdit;
 // reader, undo and redo), and which undoes a refused one. The box takes at most one character
 // more than the limit, so that what the validator undoes is never more than that. A text from
 // the clipboard or a drag is also weighed before it reaches the box: a screen reader is then
-// never told of an insertion that is undone, and a drag refused is left to its source.
+// never told of an insertion that is undone, and a drag refused is left to its source. A text
+// set on the box, which no validator weighs, is put back whole when it goes past the limit.
 class PhraseLimit : public QValidator
 {
     Q_OBJECT
@@ -44,6 +45,10 @@ private:
     // a key press), once however many checks refused it.
     void refuse();
 
+    // Puts back what the box held when a text longer than the limit was set on it.
+    void holdLimit(const QString &text);
+
     QLineEdit *m_box;
+    QString m_kept; // the box's text, within the limit
     bool m_refusalPending = false;
 };

@@ -1,14 +1,12 @@
 #include "QtInternals.h"
 
 #include <QAccessibleWidget>
-#include <QAction>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIcon>
 #include <QIconEngine>
 #include <QLibraryInfo>
 #include <QLineEdit>
-#include <QMenu>
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QTabWidget>
@@ -211,22 +209,6 @@ bool saysThreadNotStarted(const QString &message)
 QAccessibleInterface *wholeLineInterface(QLineEdit *box)
 {
     return new LineEditInterface(box);
-}
-
-QAction *takePasteAction(QMenu *menu, QLineEdit *box)
-{
-    // qlineedit.cpp, QLineEdit::createStandardContextMenu(), Qt 6.4: connected by the names of
-    // the signal and the slot, so only those names undo it.
-    for (QAction *action : menu->actions()) {
-        if (QObject::disconnect(action, SIGNAL(triggered()), box, SLOT(paste())))
-            return action;
-    }
-    static bool told = false;
-    if (!std::exchange(told, true))
-        std::fputs("Figyelmeztetés: a szövegmező helyi menüjének beillesztés parancsa nem "
-                   "található; a hosszú szöveget a mező maga utasítja el.\n",
-                   stderr);
-    return nullptr;
 }
 
 QAccessibleInterface *plainPageStack(QObject *object)

@@ -6,10 +6,8 @@
 #include <qnamespace.h>
 
 class QAccessibleInterface;
-class QAction;
 class QHeaderView;
 class QLineEdit;
-class QMenu;
 class QObject;
 class QStyleOptionFocusRect;
 class QTableView;
@@ -43,12 +41,6 @@ void reportVisible(QWidget *widget);
 // drops its last character. What a screen reader writes into the box goes in as the user's own
 // input does (QLineEdit::insert()), so that the box's validator weighs it.
 QAccessibleInterface *wholeLineInterface(QLineEdit *box);
-
-// The paste command of `menu`, the standard context menu of `box`, taken from the box: no
-// longer connected to it, for the caller to connect. Qt 6.4 gives the command no name to look
-// for and connects it straight to QLineEdit::paste(), so it is found by that connection. Null,
-// and a line on standard error, when no command of the menu is connected so: Qt has changed.
-QAction *takePasteAction(QMenu *menu, QLineEdit *box);
 
 // For the stack that holds a tab widget's pages, an interface that is a plain container
 // (QAccessible::Client); null for any other object. Qt 6.4 keeps a QTabWidget's pages in a

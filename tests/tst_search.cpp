@@ -1,5 +1,6 @@
 // The search page's two commands, run through their buttons on the shipped collection.
 
+#include "EditMenu.h"
 #include "PhraseLimit.h"
 #include "TestSupport.h"
 #include "store/Sqlite.h"
@@ -66,6 +67,10 @@ private slots:
     void phraseOfAnyLength();
     void everyWayInStopsAtTheLimit_data();
     void everyWayInStopsAtTheLimit();
+    void theLimitHoldsWithQtsOwnInterface_data();
+    void theLimitHoldsWithQtsOwnInterface();
+    void theBoxMenuIsQtsMenu_data();
+    void theBoxMenuIsQtsMenu();
     void undoAndRedoStayWithinTheLimit_data();
     void undoAndRedoStayWithinTheLimit();
     void failingStatementIsReportedOnce();
@@ -372,6 +377,106 @@ void TestSearch::everyWayInStopsAtTheLimit()
         if (weighedBefore && how != Way::Drop)
             QCOMPARE(box->selectedText(), selected);
     }
+}
+
+void TestSearch::theLimitHoldsWithQtsOwnInterface_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("beyond");
+    for (const char *how : {"insert", "replace", "set the value"}) {
+        QTest::addRow("%s, at the limit", how) << QString(how) << 0;
+        QTest::addRow("%s, one past it", how) << QString(how) << 1;
+    }
+}
+
+// Where the box has Qt's own accessible interface, as with a Qt whose way of making it the
+// program does not know, a screen reader's text is set on the box past its validator: the limit
+// still holds, and what goes past it is refused whole.
+void TestSearch::theLimitHoldsWithQtsOwnInterface()
+{
+    QFETCH(QString, how);
+    QFETCH(int, beyond);
+    QLineEdit box;
+    PhraseLimit limit(&box);
+    QSignalSpy refused(&limit, &PhraseLimit::refused);
+    box.setText("xyz");
+    QAccessibleInterface *own = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(own && own->editableTextInterface());
+    const qsizetype wanted = PhraseLimit::MaxLength + beyond;
+    if (how == "insert")
+        own->editableTextInterface()->insertText(1, QString(wanted - 3, '_'));
+    else if (how == "replace")
+        own->editableTextInterface()->replaceText(1, 2, QString(wanted - 2, '_'));
+    else
+        own->setText(QAccessible::Value, QString(wanted, '_'));
+    QCoreApplication::processEvents(); // the refusal is told once the event is over
+
+    QCOMPARE(box.text().size(), beyond ? 3 : PhraseLimit::MaxLength);
+    if (beyond)
+        QCOMPARE(box.text(), QString("xyz"));
+    QCOMPARE(refused.size(), beyond);
+}
+
+void TestSearch::theBoxMenuIsQtsMenu_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selectFrom"); // -1: nothing selected
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("edited"); // so that there is a step to undo
+    QTest::newRow("an empty box, nothing to paste") << "" << -1 << 0 << "" << false;
+    QTest::newRow("an empty box, a text to paste") << "" << -1 << 0 << "szél" << false;
+    QTest::newRow("a phrase, nothing selected") << "őszi szél" << -1 << 0 << "x" << true;
+    QTest::newRow("a phrase, part of it selected") << "őszi szél" << 2 << 3 << "" << true;
+    QTest::newRow("a phrase, all of it selected") << "őszi szél" << 0 << 9 << "x" << false;
+}
+
+// The phrase box's menu is the program's own, and says and offers what Qt's own menu for that
+// box would, in the same order.
+void TestSearch::theBoxMenuIsQtsMenu()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selected);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, edited);
+    QGuiApplication::clipboard()->setText(clipboard);
+    QLineEdit box;
+    if (edited) {
+        box.setFocus();
+        box.insert(text);
+    } else {
+        box.setText(text);
+    }
+    if (selectFrom >= 0)
+        box.setSelection(selectFrom, selected);
+
+    const auto shown = [](QMenu *menu) {
+        QStringList items;
+        for (const QAction *action : menu->actions()) {
+            items << (action->isSeparator()
+                              ? QString("---")
+                              : QString("%1 %2 %3").arg(action->text(),
+                                                        action->isEnabled() ? "on" : "off",
+                                                        action->icon().isNull() ? "" : "icon"));
+        }
+        delete menu;
+        return items;
+    };
+    int pasted = 0;
+    QMenu *ours = createEditMenu(&box, [&pasted] { ++pasted; });
+    const QList<QAction *> actions = ours->actions();
+    const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction *action) {
+        return action->text().endsWith(
+                QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText));
+    });
+    QVERIFY(paste != actions.end());
+    const QString before = box.text();
+    if ((*paste)->isEnabled())
+        (*paste)->trigger();
+    QCOMPARE(pasted, (*paste)->isEnabled() ? 1 : 0);
+    QCOMPARE(box.text(), before); // the paste is the caller's, never the box's own
+    QCOMPARE(shown(ours), shown(box.createStandardContextMenu()));
 }
 
 void TestSearch::undoAndRedoStayWithinTheLimit_data()
