@@ -10,9 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,7 +21,10 @@
 #include <utility>
 
 #ifdef Q_OS_WIN
+#include <QThread>
 #include <QtCore/qt_windows.h>
+
+#include <functional>
 
 #include <filesystem>
 #endif
@@ -87,34 +90,84 @@ struct OpenCollection
 };
 
 
-// Puts a symbolic link to `target` at `link`, in place of whatever is there; false where links
-// cannot be made. Wine's CreateSymbolicLink makes nothing and answers success: there the link
-// is a Unix one, made by the Unix ln, which Wine starts like any program.
-bool makeLink(const QString &target, const QString &link)
-{
 #ifdef Q_OS_WIN
-    if (runningUnderWine()) {
-        using UnixName = char *(__cdecl *)(const wchar_t *);
-        const auto unixName = reinterpret_cast<UnixName>(
-                GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-        const auto unix = [&](const QString &path) {
-            char *name = unixName(reinterpret_cast<const wchar_t *>(
-                    QDir::toNativeSeparators(path).utf16()));
-            const QString result = QString::fromUtf8(name);
-            HeapFree(GetProcessHeap(), 0, name);
-            return result;
-        };
-        return unixName
-                && QProcess::execute("Z:\\bin\\ln", {"-sfn", unix(target), unix(link)}) == 0
-                && QFileInfo(link).exists();
+// The Unix path of a file under Wine; empty elsewhere.
+QString unixPath(const QString &windows)
+{
+    using UnixName = char *(__cdecl *)(const wchar_t *);
+    static const auto unixName = reinterpret_cast<UnixName>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    if (!unixName)
+        return {};
+    char *name =
+            unixName(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(windows).utf16()));
+    const QString path = QString::fromUtf8(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return path;
+}
+
+// Runs a Unix tool of /bin under Wine, which starts one like any program, and waits until
+// `done` holds: Wine hands on neither its end nor its exit status.
+bool runUnixTool(const QString &tool, const QStringList &arguments, std::function<bool()> done)
+{
+    QString line = "Z:\\bin\\" + tool;
+    for (const QString &argument : arguments)
+        line += " \"" + argument + '"';
+    std::wstring text = line.toStdWString();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (QDeadlineTimer deadline(30'000); !done();) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
     }
-    std::error_code error;
-    std::filesystem::remove(link.toStdWString(), error);
-    std::filesystem::create_symlink(target.toStdWString(), link.toStdWString(), error);
-    return !error;
+    return true;
+}
+#endif
+
+// Puts, from outside the program, something of the user's in place of the copy at `path`: a
+// symbolic link to `users`, a copy of `users` renamed over it, or another name of `users`
+// itself. False where that cannot be done here. Under Wine the Unix tools do it: Windows' own
+// calls cannot make a link there, nor take the name of a file that is still held open.
+bool replaceCopy(const QString &put, const QString &users, const QString &path)
+{
+    const QByteArray bytes = readAll(users);
+    const auto holds = [bytes](const QString &file) {
+        return [bytes, file] { return readAll(file) == bytes; };
+    };
+#ifdef Q_OS_WIN
+    const QString from = unixPath(users), to = unixPath(path);
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    if (put == "link")
+        return runUnixTool("ln", {"-sfn", from, to}, holds(path));
+    if (put == "hard link")
+        return runUnixTool("ln", {"-f", from, to}, holds(path));
+    return runUnixTool("cp", {from, to + ".new"}, holds(path + ".new"))
+            && runUnixTool("mv", {"-f", to + ".new", to}, [path] {
+                   return !QFileInfo::exists(path + ".new");
+               })
+            && holds(path)();
 #else
-    QFile::remove(link);
-    return QFile::link(target, link);
+    if (put == "file") {
+        return QFile::copy(users, path + ".new")
+                && ::rename(QFile::encodeName(path + ".new").constData(),
+                            QFile::encodeName(path).constData())
+                == 0
+                && holds(path)();
+    }
+    QFile::remove(path);
+    return (put == "link" ? QFile::link(users, path)
+                          : ::link(QFile::encodeName(users).constData(),
+                                   QFile::encodeName(path).constData())
+                          == 0)
+            && holds(path)();
 #endif
 }
 
@@ -592,7 +645,7 @@ void TestStore::aFileInTheCopysPlaceIsTheUsers_data()
     for (const bool lastResort : {false, true}) {
         const char *const by = lastResort ? ", by the last resort" : ", at exit";
         QTest::addRow("a link to a file of the user's%s", by) << "link" << lastResort;
-        QTest::addRow("a file of the user's moved there%s", by) << "file" << lastResort;
+        QTest::addRow("a file of the user's renamed over it%s", by) << "file" << lastResort;
         QTest::addRow("another name of a file of the user's%s", by) << "hard link"
                                                                       << lastResort;
     }
@@ -614,22 +667,8 @@ void TestStore::aFileInTheCopysPlaceIsTheUsers()
 
     std::optional<store::WorkingCopy> copy(std::in_place, folder.path());
     copy->write(builtImage());
-    if (put == "link") {
-        if (!makeLink(users, path))
-            QSKIP("This system makes no symbolic links here");
-    } else if (put == "file") {
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QFile::copy(users, path));
-    } else {
-        QVERIFY(QFile::remove(path));
-#ifdef Q_OS_WIN
-        QVERIFY(CreateHardLinkW(reinterpret_cast<const wchar_t *>(path.utf16()),
-                                reinterpret_cast<const wchar_t *>(users.utf16()), nullptr));
-#else
-        QVERIFY(::link(QFile::encodeName(users).constData(), QFile::encodeName(path).constData())
-                == 0);
-#endif
-    }
+    if (!replaceCopy(put, users, path))
+        QSKIP("Nothing can take the copy's place from outside here");
     QVERIFY(!copy->exists());
     if (lastResort) {
         copy.reset(); // as a signal or crash handler finds it, at any moment
@@ -639,8 +678,14 @@ void TestStore::aFileInTheCopysPlaceIsTheUsers()
     }
     QCOMPARE(readAll(users), bytes);
     QVERIFY(QFileInfo::exists(path));
-    QCOMPARE(QFileInfo(path).isSymLink(), put == "link");
     QCOMPARE(readAll(path), bytes);
+#ifdef Q_OS_WIN
+    // Wine shows a Unix link as the file it points to, and would remove that file with it.
+    if (put == "link")
+        QVERIFY(runUnixTool("rm", {unixPath(path)}, [path] { return !QFileInfo::exists(path); }));
+#else
+    QCOMPARE(QFileInfo(path).isSymLink(), put == "link");
+#endif
 }
 
 void TestStore::sqliteNeverTouchesFilesNamedLikeItsOwn_data()

@@ -59,7 +59,7 @@ public:
     bool remove(const QString &name, const FileId &id) const noexcept;
 
     // The identity of the open file `fd`; none where the system does not tell it.
-    static std::optional<FileId> identityOfOpen(int fd) noexcept;
+    static std::optional<FileId> identity(int fd) noexcept;
     // A path through which other code (SQLite, Qt) reaches `name` in this very folder.
     QString pathOf(const QString &name) const;
 
@@ -69,13 +69,13 @@ public:
     using Hold = std::intptr_t;
     static constexpr Hold NoHold = -1;
     Hold duplicate() const noexcept;
-    // A hold of its own on the file `name` itself (a link is held as a link): while it lasts,
-    // the file's identity is given to no other file, even once this one has been removed, and
-    // others may still read, write, rename and remove it. NoHold on failure.
-    Hold holdFile(const QString &name) const noexcept;
-    // The identity of the file held; none where the system does not tell it.
-    static std::optional<FileId> identity(Hold file) noexcept;
-    // Gives up a hold from duplicate() or holdFile().
+    // The identity of the file `name` itself (a link's own, never its target's), and in `hold` a
+    // hold of its own on it: while it lasts the identity stays the file's alone, even once the
+    // file has been removed (a number such as an inode's would otherwise go to the next file
+    // made), and others may still read, write, rename and remove the file. None, and NoHold,
+    // when the system does not tell it.
+    std::optional<FileId> identify(const QString &name, Hold &hold) const noexcept;
+    // Gives up a hold from duplicate() or identify().
     static void release(Hold hold) noexcept;
 
     // The SQLite file system that opens paths from pathOf() as they are.

@@ -152,16 +152,19 @@ bool Folder::remove(const QString &name, const FileId &id) const noexcept
     return presence(name, id) == Presence::Present && remove(name);
 }
 
-Folder::Hold Folder::holdFile(const QString &name) const noexcept
+std::optional<FileId> Folder::identify(const QString &name, Hold &hold) const noexcept
 {
+    hold = NoHold;
     const int fd = ::openat(m_handle->fd, QFile::encodeName(name).constData(),
                             O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    return fd < 0 ? NoHold : fd;
-}
-
-std::optional<FileId> Folder::identity(Hold file) noexcept
-{
-    return identityOfOpen(int(file));
+    if (fd < 0)
+        return std::nullopt;
+    const std::optional<FileId> id = identity(fd);
+    if (id)
+        hold = fd;
+    else
+        ::close(fd);
+    return id;
 }
 
 void Folder::release(Hold hold) noexcept
@@ -170,7 +173,7 @@ void Folder::release(Hold hold) noexcept
         ::close(int(hold));
 }
 
-std::optional<FileId> Folder::identityOfOpen(int fd) noexcept
+std::optional<FileId> Folder::identity(int fd) noexcept
 {
     struct stat status;
     if (::fstat(fd, &status) != 0)

@@ -102,14 +102,20 @@ constexpr ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 
 } // namespace
 
+// The file's number on its volume alone: Wine cannot tell the volume of a file in a folder
+// renamed while it is held, and every file compared here is reached in the one held folder.
 bool nt::identityOf(HANDLE file, FileId &id, bool &link) noexcept
 {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info))
+    IO_STATUS_BLOCK io;
+    FILE_INTERNAL_INFORMATION number;
+    FILE_BASIC_INFORMATION basic;
+    if (!NT_SUCCESS(NtQueryInformationFile(file, &io, &number, sizeof number,
+                                           FileInternalInformation))
+        || !NT_SUCCESS(NtQueryInformationFile(file, &io, &basic, sizeof basic,
+                                              FileBasicInformation)))
         return false;
-    id = FileId{info.dwVolumeSerialNumber,
-                (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-    link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    id = FileId{0, std::uint64_t(number.IndexNumber.QuadPart)};
+    link = (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     return true;
 }
 
@@ -280,22 +286,23 @@ bool Folder::remove(const QString &name, const FileId &id) const noexcept
     return isOpen() && nt::removeIn(m_handle->handle, wide(name), std::size_t(name.size()), &id);
 }
 
-Folder::Hold Folder::holdFile(const QString &name) const noexcept
+std::optional<FileId> Folder::identify(const QString &name, Hold &hold) const noexcept
 {
+    hold = NoHold;
     if (!isOpen())
-        return NoHold;
+        return std::nullopt;
     // Its attributes alone: no access that another program's sharing could refuse.
     HANDLE file = openIn(m_handle->handle, name, FILE_READ_ATTRIBUTES, ShareAll, FILE_OPEN,
                          FILE_OPEN_REPARSE_POINT);
-    return file == INVALID_HANDLE_VALUE ? NoHold : reinterpret_cast<Hold>(file);
-}
-
-std::optional<FileId> Folder::identity(Hold file) noexcept
-{
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
     FileId id;
     bool link = false;
-    if (file == NoHold || !nt::identityOf(reinterpret_cast<HANDLE>(file), id, link))
+    if (!nt::identityOf(file, id, link)) {
+        CloseHandle(file);
         return std::nullopt;
+    }
+    hold = reinterpret_cast<Hold>(file);
     return id;
 }
 
@@ -305,7 +312,7 @@ void Folder::release(Hold hold) noexcept
         CloseHandle(reinterpret_cast<HANDLE>(hold));
 }
 
-std::optional<FileId> Folder::identityOfOpen(int fd) noexcept
+std::optional<FileId> Folder::identity(int fd) noexcept
 {
     const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     FileId id;

@@ -198,8 +198,7 @@ struct WorkingCopy::Written
 void WorkingCopy::hold(const QString &name)
 {
     auto written = std::make_shared<Written>();
-    written->hold = m_folder.holdFile(name);
-    const std::optional<FileId> id = Folder::identity(written->hold);
+    const std::optional<FileId> id = m_folder.identify(name, written->hold);
     if (!id)
         throw WriteError("cannot hold " + name.toStdString() + ": " + std::strerror(errno));
     written->id = *id;
@@ -260,7 +259,7 @@ void WorkingCopy::writeInPlace(QFile &image, int error)
     // Held by its name, so the file held must be the one compared.
     auto unwritten = qScopeGuard([this] { m_written.reset(); });
     hold(QLatin1String(FileName));
-    if (Folder::identityOfOpen(fd) != m_written->id)
+    if (Folder::identity(fd) != m_written->id)
         throw UsersFileError(std::string(FileName) + " is not a copy of the collection");
     unwritten.dismiss();
     LastResort::registerCopy(&m_written->id);
