@@ -66,16 +66,12 @@ def shortcut_strings(path):
 
 
 def quiet_uninstall(wine):
-    """Runs the entry's quiet command as a software manager does, the line as it stands (a
-    batch file hands it to Windows' command interpreter unchanged), and returns the result."""
-    command = registry_values(wine, UNINSTALL_KEY)["QuietUninstallString"][1]
-    batch = wine.unix_path("quiet-uninstall.bat")
-    with open(batch, "w", encoding="utf-8", newline="\r\n") as file:
-        file.write(f"@{command}\n@exit /b %errorlevel%\n")
-    try:
-        return wine.run("cmd", "/c", wine.windows_path(batch))
-    finally:
-        os.remove(batch)
+    """Runs the entry's quiet command as a software manager does, and returns the result: its
+    line, read off the registry, handed to CreateProcess as it stands (`run_command.cpp`), so
+    that Windows' command interpreter is the only one to read it. A batch file would read it
+    first, in its own way (`%` above all)."""
+    key = UNINSTALL_KEY.split("\\", 1)[1]
+    return wine.run(os.environ["PELMARO_RUN_COMMAND"], key, "QuietUninstallString")
 
 
 def registry_values(wine, key):
