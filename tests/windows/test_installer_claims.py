@@ -4,8 +4,9 @@ files; the finish page starts the reader in the user's documents; while the read
 is replaced or removed, silently with a failure (the entry's quiet command waits for it) and
 interactively after a question to close it; an upgrade and a repair, once it has ended; an
 installation into another folder moves it there; and a file in use that could not be written
-or removed makes a failure that keeps the uninstaller. The tests run in this order and build on
-each other."""
+or removed makes a failure that keeps the uninstaller. Then, from nothing installed, what neither
+of them may remove or replace: a folder made again by hand where the entry's was, and a folder
+that is no installation. The tests run in this order and build on each other."""
 
 import contextlib
 import os
@@ -84,12 +85,14 @@ def give_up(desktop, title, page):
     keys(desktop, page, "Return")
 
 
-def uninstaller(wine, *options):
+def uninstaller(wine, *options, folder=None):
     """The uninstaller run from a copy, as it runs itself, so that it can remove its own file;
-    _?= (the last option) tells it where the program is and makes it wait until it is done."""
+    _?= (the last option) tells it where the program is (the installed folder unless `folder`
+    says otherwise) and makes it wait until it is done."""
     runner = wine.unix_path("uninstall-runner.exe")
     shutil.copy(os.path.join(install_dir(wine), "uninstall.exe"), runner)
-    return [wine.windows_path(runner), *options, "_?=" + wine.windows_path(install_dir(wine))]
+    return [wine.windows_path(runner), *options,
+            "_?=" + wine.windows_path(folder or install_dir(wine))]
 
 
 def licence(wine):
@@ -177,14 +180,30 @@ def test_a_folder_given_that_cannot_be_one_fails_silently(wine, installer, given
         os.remove(path)
 
 
-@pytest.fixture
-def others_folder(wine):
-    """A folder of someone else's files, among them one of a name the installer has."""
-    folder = wine.unix_path("Eszközök")
-    os.makedirs(folder)
-    for name, text in [("LICENSE.txt", "a felhasználó licence\n"), ("jegyzet.txt", "saját\n")]:
+def write_files(folder, files):
+    os.makedirs(folder, exist_ok=True)
+    for name, text in files.items():
         with open(os.path.join(folder, name), "w", encoding="utf-8") as file:
             file.write(text)
+
+
+# Folders that are no installation of the reader, with files of names the installer has: the
+# user's own, and one whose files are only named as the reader and its uninstaller are.
+NOT_INSTALLATIONS = {
+    "someone else's files": {"LICENSE.txt": "a felhasználó licence\n", "qt.conf": "[Paths]\n",
+                             "jegyzet.txt": "saját\n"},
+    "files named as the reader's": {"pelmaro.exe": "nem program\n",
+                                    "uninstall.exe": "nem eltávolító\n",
+                                    "LICENSE.txt": "a felhasználó licence\n"},
+}
+
+
+@pytest.fixture(params=NOT_INSTALLATIONS)
+def others_folder(wine, request):
+    """A folder of someone else's files, among them one of a name the installer has: files of
+    the user's, or files named as the reader's."""
+    folder = wine.unix_path("Eszközök")
+    write_files(folder, NOT_INSTALLATIONS[request.param])
     before = files_in(folder)
     yield folder
     assert files_in(folder) == before
@@ -313,3 +332,62 @@ def test_a_file_in_use_fails_the_install_and_keeps_the_uninstaller(wine, desktop
     assert result.returncode == 0, result.stderr
     assert not os.path.exists(folder)
     assert not wine.registry_key_exists(UNINSTALL_KEY)
+
+
+# What follows starts and ends with nothing installed.
+
+def user_folder(wine, *parts):
+    return wine.unix_path("users", wine.user, *parts)
+
+
+def forget_the_installation(wine):
+    """Removes by hand the entry and the shortcut that an installation removed by hand leaves."""
+    wine.run("reg", "delete", UNINSTALL_KEY, "/f")
+    if os.path.exists(shortcut(wine)):
+        os.remove(shortcut(wine))
+
+
+def test_a_folder_made_again_where_the_entry_was_is_no_installation(wine, installer):
+    """The entry's folder removed by hand and made again by the user, with files of the user's:
+    the entry names it, but it holds no installation. A silent reinstall there fails, and the
+    uninstaller refuses it; neither touches the files."""
+    assert wine.run(installer, "/S").returncode == 0
+    folder = install_dir(wine)
+    kept = user_folder(wine, "korabbi-eltavolito.exe")
+    shutil.copy(os.path.join(folder, "uninstall.exe"), kept)
+    shutil.rmtree(folder)
+    write_files(folder, {"LICENSE.txt": "a felhasználó licence\n", "jegyzet.txt": "saját\n"})
+    before = files_in(folder)
+    try:
+        assert wine.run(installer, "/S").returncode == FAILED
+        assert files_in(folder) == before
+        assert wine.run(kept, "/S", "_?=" + wine.windows_path(folder)).returncode == FAILED
+        assert files_in(folder) == before
+        # Nothing ran: the entry and the shortcut are there still.
+        assert os.path.isfile(shortcut(wine))
+        assert wine.registry_key_exists(UNINSTALL_KEY)
+    finally:
+        forget_the_installation(wine)
+        shutil.rmtree(folder)
+        os.remove(kept)
+
+
+@pytest.mark.parametrize("kind", NOT_INSTALLATIONS)
+def test_the_uninstaller_refuses_a_folder_that_is_no_installation(wine, installer, kind):
+    """The uninstaller handed a folder that holds no uninstaller of the reader's (_?=, as a
+    command cut short would hand it) removes nothing there, and nothing of the installation
+    either: not the entry, not the shortcut."""
+    assert wine.run(installer, "/S").returncode == 0
+    folder = user_folder(wine, "Tools")
+    write_files(folder, NOT_INSTALLATIONS[kind])
+    before = files_in(folder)
+    try:
+        assert wine.run(*uninstaller(wine, "/S", folder=folder)).returncode == FAILED
+        assert files_in(folder) == before
+        assert os.path.isfile(os.path.join(install_dir(wine), "pelmaro.exe"))
+        assert os.path.isfile(shortcut(wine))
+        assert wine.registry_key_exists(UNINSTALL_KEY)
+    finally:
+        shutil.rmtree(folder)
+    assert quiet_uninstall(wine).returncode == 0
+    nothing_installed(wine)
