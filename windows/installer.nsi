@@ -8,8 +8,9 @@
 ; installer never replaces a file it did not put there: a folder holding anything else is
 ; refused, and so is a folder given with /D= that cannot be one. An installation elsewhere is
 ; removed first, so that the entry always names the one there is. The uninstaller never removes
-; a file it did not put there either: it refuses a folder that is not an installation. The
-; entry's quiet command waits for the uninstaller and returns its status.
+; a file it did not put there either: it refuses a folder that is not an installation, and
+; removes the folder itself only when the installer made it. The entry's quiet command waits for
+; the uninstaller and returns its status.
 Unicode true
 Target amd64-unicode
 !include "config.nsh"
@@ -24,6 +25,9 @@ Target amd64-unicode
 !define RUNNING_MARK "Local\Pelmaro-ba8c913d-c054-4f44-8e3c-723482ff6814"
 !define SYNCHRONIZE 0x00100000
 !define FAILED 2
+
+; 1 when this installation makes its folder, kept in the entry for the uninstaller.
+Var FolderMade
 
 Name "${PRODUCT_NAME}"
 OutFile "${OUTFILE}"
@@ -306,6 +310,25 @@ Section
         SetErrorLevel ${FAILED}
         Abort
     ${EndIf}
+    ; The uninstaller removes the folder only if this installation makes it. A folder that is
+    ; there already is the user's, or an installation's, made by the installer if its entry says
+    ; so; an entry naming a folder that is no installation (made again by hand) says nothing.
+    StrCpy $FolderMade 0
+    ${DirState} "$INSTDIR" $R2
+    ${If} $R2 == -1
+        StrCpy $FolderMade 1
+    ${Else}
+        Push $INSTDIR
+        Call IsInstallation
+        Pop $R2
+        ReadRegStr $R3 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+        ReadRegDWORD $R4 HKCU "${UNINSTALL_KEY}" "InstallLocationMade"
+        ${If} $R2 == 1
+        ${AndIf} $R3 == $INSTDIR
+        ${AndIf} $R4 == 1
+            StrCpy $FolderMade 1
+        ${EndIf}
+    ${EndIf}
     ; An installation elsewhere goes first, by its own uninstaller, run from a copy (so that it
     ; can remove its own file) and waited for; what it cannot remove stops this one.
     Call InstalledElsewhere
@@ -356,6 +379,7 @@ Section
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\pelmaro.exe"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "InstallLocationMade" $FolderMade
     ; Software managers run the quiet command and take its status for the answer. The
     ; uninstaller itself hands over to a copy of itself and returns at once; run in its own folder
     ; (_?=) it would wait, but could not remove its own file. So the command copies it into the
@@ -421,6 +445,13 @@ Section "Uninstall"
     ; entry stays, as for any other file left.
     !insertmacro REMOVE "uninstall.exe"
     !insertmacro STOP_IF_LEFT
-    RMDir "$INSTDIR"
+    ; The folder goes, once empty, only if the installer made it: one the user had made before
+    ; stays.
+    ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ReadRegDWORD $2 HKCU "${UNINSTALL_KEY}" "InstallLocationMade"
+    ${If} $1 == $INSTDIR
+    ${AndIf} $2 == 1
+        RMDir "$INSTDIR"
+    ${EndIf}
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

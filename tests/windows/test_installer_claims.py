@@ -5,8 +5,9 @@ is replaced or removed, silently with a failure (the entry's quiet command waits
 interactively after a question to close it; an upgrade and a repair, once it has ended; an
 installation into another folder moves it there; and a file in use that could not be written
 or removed makes a failure that keeps the uninstaller. Then, from nothing installed, what neither
-of them may remove or replace: a folder made again by hand where the entry's was, and a folder
-that is no installation. The tests run in this order and build on each other."""
+of them may remove or replace: a folder made again by hand where the entry's was, a folder that
+is no installation, and a folder the user had made. The tests run in this order and build on
+each other."""
 
 import contextlib
 import os
@@ -391,3 +392,18 @@ def test_the_uninstaller_refuses_a_folder_that_is_no_installation(wine, installe
         shutil.rmtree(folder)
     assert quiet_uninstall(wine).returncode == 0
     nothing_installed(wine)
+
+
+def test_a_folder_the_user_made_stays(wine, installer):
+    """Installed into an empty folder the user had made, repaired there, and uninstalled: the
+    folder stays, empty. The uninstaller removes a folder only if the installer made it."""
+    folder = user_folder(wine, "Programjaim")
+    os.makedirs(folder)
+    for _ in range(2):  # the install, then a repair
+        result = wine.run(installer, "/S", "/D=" + wine.windows_path(folder))
+        assert result.returncode == 0, result.stderr
+    assert quiet_uninstall(wine).returncode == 0
+    assert os.listdir(folder) == []
+    assert not os.path.exists(shortcut(wine))
+    assert not wine.registry_key_exists(UNINSTALL_KEY)
+    os.rmdir(folder)
