@@ -25,6 +25,8 @@ Target amd64-unicode
 !define RUNNING_MARK "Local\Pelmaro-ba8c913d-c054-4f44-8e3c-723482ff6814"
 !define SYNCHRONIZE 0x00100000
 !define FAILED 2
+; The uninstaller's copy that the entry's quiet command runs, in the user's temporary folder.
+!define QUIET_COPY "%TEMP%\pelmaro-uninstall.exe"
 
 ; 1 when this installation makes its folder, kept in the entry for the uninstaller.
 Var FolderMade
@@ -246,6 +248,38 @@ Function InstalledElsewhere
     ${EndIf}
 FunctionEnd
 
+; $INSTDIR for a command line of Windows' command interpreter (cmd.exe), which reads it for
+; "&", "^", "(", ")" and "%" whatever its quotes say about spaces: in $R0 to go between quotes,
+; in $R1 to go bare at the end of the line (the uninstaller takes all that follows "_?=" for
+; its folder, quotes and all). Each "%" is followed by "%cd:~,%", a piece of the current
+; folder's name that is empty, so that no "%NAME%" forms and is replaced, between quotes or not
+; (with extensions on, /e:on); bare, each of the others is escaped with "^". "!" means nothing
+; with delayed expansion off (/v:off), and no folder's name holds a quote, "<", ">" or "|".
+Function QuoteForCmd
+    StrCpy $R0 ""
+    StrCpy $R1 ""
+    StrCpy $R2 0
+    ${Do}
+        StrCpy $R3 $INSTDIR 1 $R2
+        ${If} $R3 == ""
+            ${Break}
+        ${ElseIf} $R3 == "%"
+            StrCpy $R0 "$R0%%cd:~,%"
+            StrCpy $R1 "$R1%%cd:~,%"
+        ${ElseIf} $R3 == "&"
+        ${OrIf} $R3 == "^"
+        ${OrIf} $R3 == "("
+        ${OrIf} $R3 == ")"
+            StrCpy $R0 "$R0$R3"
+            StrCpy $R1 "$R1^$R3"
+        ${Else}
+            StrCpy $R0 "$R0$R3"
+            StrCpy $R1 "$R1$R3"
+        ${EndIf}
+        IntOp $R2 $R2 + 1
+    ${Loop}
+FunctionEnd
+
 ; The folder page lets go only of a folder the installer may use, and says what it will do
 ; with an installation elsewhere.
 Function DirectoryChosen
@@ -384,9 +418,15 @@ Section
     ; uninstaller itself hands over to a copy of itself and returns at once; run in its own folder
     ; (_?=) it would wait, but could not remove its own file. So the command copies it into the
     ; temporary folder and runs the copy for this folder: cmd waits for it and returns its status.
+    ; Only a fresh copy runs: one left by an earlier uninstall is removed first, and when the
+    ; installed uninstaller cannot be copied (the folder is gone) the command fails. It tests
+    ; files rather than statuses: Wine's cmd goes on after "&&" whatever the status.
+    Call QuoteForCmd
     WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" \
-        '"$SYSDIR\cmd.exe" /d /s /c "copy /y "$INSTDIR\uninstall.exe" \
-        "%TEMP%\pelmaro-uninstall.exe" >nul && "%TEMP%\pelmaro-uninstall.exe" /S _?=$INSTDIR"'
+        '"$SYSDIR\cmd.exe" /d /e:on /v:off /s /c "del /f /q "${QUIET_COPY}" 2>nul & \
+        (if exist "${QUIET_COPY}" exit /b ${FAILED}) & \
+        copy /y "$R0\uninstall.exe" "${QUIET_COPY}" >nul 2>nul & \
+        (if not exist "${QUIET_COPY}" exit /b ${FAILED}) & "${QUIET_COPY}" /S _?=$R1"'
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     ${If} ${Errors}

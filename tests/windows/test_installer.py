@@ -22,8 +22,8 @@ import pace  # noqa: E402
 from desktop import poll  # noqa: E402
 from hits import SHIPPED  # noqa: E402
 from screen import listed, marked_row, shoot  # noqa: E402
-from wine import (MAIN_TITLE, DETAIL_TITLE, QUESTION_TITLE, end_by_igen, keys,  # noqa: E402
-                  no_window, window)
+from wine import (MAIN_TITLE, DETAIL_TITLE, QUESTION_TITLE, WINE, end_by_igen,  # noqa: E402
+                  keys, no_window, window)
 
 PRODUCT = "Pelmaro összes költeménye"
 # The title of the program's messages.
@@ -72,6 +72,14 @@ def quiet_uninstall(wine):
     first, in its own way (`%` above all)."""
     key = UNINSTALL_KEY.split("\\", 1)[1]
     return wine.run(os.environ["PELMARO_RUN_COMMAND"], key, "QuietUninstallString")
+
+
+def run_line(wine, line):
+    """Runs a Windows command line exactly as written, through `run_command.cpp`: Wine would
+    put an argument that holds a space in quotes, and NSIS reads no /D= in quotes."""
+    return subprocess.run([WINE, os.environ["PELMARO_RUN_COMMAND"]], input=line + "\n",
+                          env=wine.env, timeout=pace.scaled(120), capture_output=True,
+                          text=True, encoding="utf-8", errors="replace")
 
 
 def registry_values(wine, key):

@@ -5,9 +5,11 @@ is replaced or removed, silently with a failure (the entry's quiet command waits
 interactively after a question to close it; an upgrade and a repair, once it has ended; an
 installation into another folder moves it there; and a file in use that could not be written
 or removed makes a failure that keeps the uninstaller. Then, from nothing installed, what neither
-of them may remove or replace: a folder made again by hand where the entry's was, a folder that
-is no installation, and a folder the user had made. The tests run in this order and build on
-each other."""
+of them may remove or replace: a folder of the user's beside a folder whose name Windows'
+command interpreter reads for more (the entry's quiet command runs through it), a folder made
+again by hand where the entry's was, a folder that is no installation, a folder the user had
+made, and a copy of the uninstaller left by an earlier uninstall. The tests run in this order
+and build on each other."""
 
 import contextlib
 import os
@@ -24,7 +26,7 @@ from desktop import poll  # noqa: E402
 from screen import dark, shoot  # noqa: E402
 from test_installer import (MAIN_TITLE, PRODUCT, UNINSTALL_KEY, copy_written,  # noqa: E402
                             end_by_igen, install_dir, keys, quiet_uninstall, registry_values,
-                            shortcut, window)
+                            run_line, shortcut, window)
 from wine import WINE  # noqa: E402
 
 SETUP_TITLE = PRODUCT + " Telepítő"
@@ -147,8 +149,8 @@ def test_refuses_a_windows_older_than_10(wine, installer):
     assert not wine.registry_key_exists(UNINSTALL_KEY)
 
 
-def nothing_installed(wine):
-    assert not os.path.exists(install_dir(wine))
+def nothing_installed(wine, folder=None):
+    assert not os.path.exists(folder or install_dir(wine))
     assert not os.path.exists(shortcut(wine))
     assert not wine.registry_key_exists(UNINSTALL_KEY)
 
@@ -350,8 +352,8 @@ def forget_the_installation(wine):
 
 def test_a_folder_made_again_where_the_entry_was_is_no_installation(wine, installer):
     """The entry's folder removed by hand and made again by the user, with files of the user's:
-    the entry names it, but it holds no installation. A silent reinstall there fails, and the
-    uninstaller refuses it; neither touches the files."""
+    the entry names it, but it holds no installation. A silent reinstall there fails, the entry's
+    quiet command fails, and the uninstaller refuses it; none of them touches the files."""
     assert wine.run(installer, "/S").returncode == 0
     folder = install_dir(wine)
     kept = user_folder(wine, "korabbi-eltavolito.exe")
@@ -361,6 +363,8 @@ def test_a_folder_made_again_where_the_entry_was_is_no_installation(wine, instal
     before = files_in(folder)
     try:
         assert wine.run(installer, "/S").returncode == FAILED
+        assert files_in(folder) == before
+        assert quiet_uninstall(wine).returncode == FAILED
         assert files_in(folder) == before
         assert wine.run(kept, "/S", "_?=" + wine.windows_path(folder)).returncode == FAILED
         assert files_in(folder) == before
@@ -407,3 +411,81 @@ def test_a_folder_the_user_made_stays(wine, installer):
     assert not os.path.exists(shortcut(wine))
     assert not wine.registry_key_exists(UNINSTALL_KEY)
     os.rmdir(folder)
+
+
+def temporary_folder(wine):
+    """The user's %TEMP%, where the entry's quiet command puts its copy of the uninstaller."""
+    shown = wine.run("cmd", "/c", "echo %TEMP%").stdout.strip()
+    drive, _, rest = shown.partition("\\")
+    assert drive.upper() == "C:", shown
+    return wine.unix_path(*rest.split("\\"))
+
+
+def z_path(path):
+    """A path of this machine as Windows programs under Wine see it: Wine's Z: is the root."""
+    return "Z:" + path.replace("/", "\\")
+
+
+@pytest.fixture
+def tools_beside(wine):
+    """The user's own folder "Tools", with files of names the installer has: where a path
+    "...\\Tools & Stuff" cut at its "&" leads."""
+    folder = user_folder(wine, "Tools")
+    write_files(folder, NOT_INSTALLATIONS["someone else's files"])
+    before = files_in(folder)
+    yield folder
+    assert files_in(folder) == before
+    shutil.rmtree(folder)
+
+
+@pytest.mark.parametrize("name", ["Tools & Stuff", "Tools ^ 100% kész! (%OS%)"])
+def test_the_quiet_command_uninstalls_a_folder_of_any_name(wine, installer, tools_beside, name):
+    """The entry's quiet command runs through Windows' command interpreter, which reads "&",
+    "^", "(", ")", "%" and "!" for more than a name, quoted or not: the uninstaller is to be
+    handed the folder as it is, not cut at an "&" (it would remove the files of "Tools") nor
+    with "%OS%" put in place of its value. The installer is given the folder on a command line
+    of its own (NSIS reads no /D= in quotes)."""
+    folder = user_folder(wine, name)
+    result = run_line(wine, f'"{z_path(installer)}" /S /D={wine.windows_path(folder)}')
+    assert result.returncode == 0, result.stderr
+    assert os.path.isfile(os.path.join(folder, "uninstall.exe"))
+    result = quiet_uninstall(wine)
+    assert result.returncode == 0, result.stdout + result.stderr
+    nothing_installed(wine, folder)
+
+
+@pytest.mark.parametrize("case", ["the installed folder removed by hand",
+                                  "the copy left read-only"])
+def test_the_quiet_command_never_runs_a_copy_left_before(wine, installer, case):
+    """The quiet command runs a copy of the uninstaller in %TEMP%, which an earlier uninstall
+    left there (`mark_run.cpp` stands for it, and marks it if it runs). When the installed
+    uninstaller cannot be copied, the command fails and runs nothing; a copy left read-only is
+    removed first, not run."""
+    assert wine.run(installer, "/S").returncode == 0
+    stale = os.path.join(temporary_folder(wine), "pelmaro-uninstall.exe")
+    mark = stale + ".ran"
+    if os.path.exists(stale):
+        os.chmod(stale, 0o644)
+    shutil.copy(os.environ["PELMARO_MARK_RUN"], stale)
+    gone = case == "the installed folder removed by hand"
+    if gone:
+        shutil.rmtree(install_dir(wine))
+    else:
+        os.chmod(stale, 0o444)
+    try:
+        result = quiet_uninstall(wine)
+        assert not os.path.exists(mark)
+        if gone:
+            assert result.returncode == FAILED
+            assert os.path.isfile(shortcut(wine))
+            assert wine.registry_key_exists(UNINSTALL_KEY)
+        else:
+            assert result.returncode == 0, result.stdout + result.stderr
+            nothing_installed(wine)
+    finally:
+        if gone:
+            forget_the_installation(wine)
+        for path in [stale, mark]:
+            if os.path.exists(path):
+                os.chmod(path, 0o644)
+                os.remove(path)
