@@ -7,8 +7,10 @@
 ; everything keeps its uninstaller and its entry, so that it can be finished later. The
 ; installer never replaces a file it did not put there: a folder holding anything else is
 ; refused, and so is a folder given with /D= that cannot be one. An installation elsewhere is
-; removed first, so that the entry always names the one there is. The entry's quiet command
-; waits for the uninstaller and returns its status.
+; removed first, so that the entry always names the one there is. The uninstaller never removes
+; a file it did not put there either: it refuses a folder that is not an installation, and
+; removes the folder itself only when the installer made it. The entry's quiet command waits for
+; the uninstaller and returns its status.
 Unicode true
 Target amd64-unicode
 !include "config.nsh"
@@ -23,6 +25,11 @@ Target amd64-unicode
 !define RUNNING_MARK "Local\Pelmaro-ba8c913d-c054-4f44-8e3c-723482ff6814"
 !define SYNCHRONIZE 0x00100000
 !define FAILED 2
+; The uninstaller's copy that the entry's quiet command runs, in the user's temporary folder.
+!define QUIET_COPY "%TEMP%\pelmaro-uninstall.exe"
+
+; 1 when this installation makes its folder, kept in the entry for the uninstaller.
+Var FolderMade
 
 Name "${PRODUCT_NAME}"
 OutFile "${OUTFILE}"
@@ -73,6 +80,9 @@ LangString NotWritten ${LANG_HUNGARIAN} "A telepítés nem sikerült: nem minden
 LangString NotRemoved ${LANG_HUNGARIAN} "Ezeket nem sikerült eltávolítani, mert használatban \
     vannak:$\r$\n$\r$\n$0$\r$\nZárja be az őket használó programot, és indítsa újra az \
     eltávolítást. Addig az eltávolító és a program bejegyzése a helyén marad."
+LangString NoInstallation ${LANG_HUNGARIAN} "Ebben a mappában nincs telepítve a(z) \
+    ${PRODUCT_NAME}:$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nAz eltávolító nem töröl olyan fájlt, \
+    amelyet nem a telepítő tett a helyére, ezért innen semmit sem töröl."
 LangString ForeignFolder ${LANG_HUNGARIAN} "Ebben a mappában más fájlok is vannak (például \
     $\"$R0$\"):$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nA telepítő nem ír felül és nem töröl olyan \
     fájlt, amelyet nem ő tett a helyére, ezért ide nem telepít. Választ másik mappát?"
@@ -134,22 +144,80 @@ Function RequestedFolder
     Exch $0
 FunctionEnd
 
+; On the stack, the product named in the version resource of the file on the stack, or "" when
+; there is no such file or it names none.
+!macro PRODUCT_OF un
+Function ${un}ProductOf
+    Exch $0
+    Push $1
+    Push $2
+    Push $3
+    Push $4
+    Push $5
+    StrCpy $5 ""
+    System::Call 'version::GetFileVersionInfoSizeW(w r0, p 0) i .r1'
+    ${If} $1 > 0
+        System::Alloc $1
+        Pop $2
+        System::Call 'version::GetFileVersionInfoW(w r0, i 0, i r1, p r2) i .r3'
+        ${If} $3 <> 0
+            ; Hungarian, UTF-16: the block the program's and the installer's resources have.
+            System::Call 'version::VerQueryValueW(p r2, w "\StringFileInfo\040E04B0\ProductName", \
+                *p .r3, *i .r4) i .r1'
+            ${If} $1 <> 0
+            ${AndIf} $4 > 0
+                System::Call 'kernel32::lstrcpynW(w .r5, p r3, i ${NSIS_MAX_STRLEN})'
+            ${EndIf}
+        ${EndIf}
+        System::Free $2
+    ${EndIf}
+    StrCpy $0 $5
+    Pop $5
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+    Exch $0
+FunctionEnd
+!macroend
+!insertmacro PRODUCT_OF ""
+!insertmacro PRODUCT_OF "un."
+
+; "1" on the stack when the folder on the stack is an installation of the reader, else "". An
+; installation is what the folder holds, whatever the entry names: this product's uninstaller,
+; told by its version resource, not by its name. The program may be gone already: an uninstall
+; stopped by a file in use keeps the uninstaller alone, to be run again.
+!macro IS_INSTALLATION un
+Function ${un}IsInstallation
+    Exch $0
+    Push "$0\uninstall.exe"
+    Call ${un}ProductOf
+    Pop $0
+    ${If} $0 S== "${PRODUCT_NAME}"
+        StrCpy $0 1
+    ${Else}
+        StrCpy $0 ""
+    ${EndIf}
+    Exch $0
+FunctionEnd
+!macroend
+!insertmacro IS_INSTALLATION ""
+!insertmacro IS_INSTALLATION "un."
+
 ; In $R0, "" when the installer may put its files into $INSTDIR: the folder is not there yet,
-; is empty, or is an installation of the reader (the entry names it, or it holds the reader and
-; its uninstaller). Otherwise the first name in it: whose its files are, nobody can say, and
-; the installer never replaces a file it did not put there.
+; is empty, or is an installation of the reader. Otherwise the first name in it: whose its
+; files are, nobody can say, and the installer never replaces a file it did not put there. The
+; entry does not say: its folder may have been removed by hand and made again, with other files.
 Function ForeignEntry
     StrCpy $R0 ""
     ${DirState} "$INSTDIR" $R2
     ${If} $R2 != 1
         Return
     ${EndIf}
-    ReadRegStr $R2 HKCU "${UNINSTALL_KEY}" "InstallLocation"
-    ${If} $R2 == $INSTDIR
-        Return
-    ${EndIf}
-    ${If} ${FileExists} "$INSTDIR\pelmaro.exe"
-    ${AndIf} ${FileExists} "$INSTDIR\uninstall.exe"
+    Push $INSTDIR
+    Call IsInstallation
+    Pop $R2
+    ${If} $R2 == 1
         Return
     ${EndIf}
     FindFirst $R2 $R0 "$INSTDIR\*"
@@ -163,13 +231,53 @@ Function ForeignEntry
     FindClose $R2
 FunctionEnd
 
-; In $R1, the folder of an installation of the reader elsewhere than $INSTDIR, or "".
+; In $R1, the folder of an installation of the reader elsewhere than $INSTDIR, or "": the one
+; the entry names, if it is still an installation.
 Function InstalledElsewhere
     ReadRegStr $R1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $R1 == $INSTDIR
-    ${OrIfNot} ${FileExists} "$R1\uninstall.exe"
+    ${OrIf} $R1 == ""
+        StrCpy $R1 ""
+        Return
+    ${EndIf}
+    Push $R1
+    Call IsInstallation
+    Pop $R2
+    ${If} $R2 != 1
         StrCpy $R1 ""
     ${EndIf}
+FunctionEnd
+
+; $INSTDIR for a command line of Windows' command interpreter (cmd.exe), which reads it for
+; "&", "^", "(", ")" and "%" whatever its quotes say about spaces: in $R0 to go between quotes,
+; in $R1 to go bare at the end of the line (the uninstaller takes all that follows "_?=" for
+; its folder, quotes and all). Each "%" is followed by "%cd:~,%", a piece of the current
+; folder's name that is empty, so that no "%NAME%" forms and is replaced, between quotes or not
+; (with extensions on, /e:on); bare, each of the others is escaped with "^". "!" means nothing
+; with delayed expansion off (/v:off), and no folder's name holds a quote, "<", ">" or "|".
+Function QuoteForCmd
+    StrCpy $R0 ""
+    StrCpy $R1 ""
+    StrCpy $R2 0
+    ${Do}
+        StrCpy $R3 $INSTDIR 1 $R2
+        ${If} $R3 == ""
+            ${Break}
+        ${ElseIf} $R3 == "%"
+            StrCpy $R0 "$R0%%cd:~,%"
+            StrCpy $R1 "$R1%%cd:~,%"
+        ${ElseIf} $R3 == "&"
+        ${OrIf} $R3 == "^"
+        ${OrIf} $R3 == "("
+        ${OrIf} $R3 == ")"
+            StrCpy $R0 "$R0$R3"
+            StrCpy $R1 "$R1^$R3"
+        ${Else}
+            StrCpy $R0 "$R0$R3"
+            StrCpy $R1 "$R1$R3"
+        ${EndIf}
+        IntOp $R2 $R2 + 1
+    ${Loop}
 FunctionEnd
 
 ; The folder page lets go only of a folder the installer may use, and says what it will do
@@ -190,8 +298,19 @@ Function DirectoryChosen
     ${EndIf}
 FunctionEnd
 
+; The uninstaller removes files by their names in the folder it is given (_?=, or its own): a
+; folder that is not an installation may hold files of the user's of those names. It refuses it
+; before it shows anything, and removes nothing.
 Function un.onInit
     SetShellVarContext current
+    Push $INSTDIR
+    Call un.IsInstallation
+    Pop $0
+    ${If} $0 != 1
+        MessageBox MB_OK|MB_ICONSTOP "$(NoInstallation)" /SD IDOK
+        SetErrorLevel ${FAILED}
+        Quit
+    ${EndIf}
 FunctionEnd
 
 ; Waits until the reader no longer runs: asks for it to be closed, and stops the (un)installer,
@@ -224,6 +343,25 @@ Section
     ${If} $R0 != ""
         SetErrorLevel ${FAILED}
         Abort
+    ${EndIf}
+    ; The uninstaller removes the folder only if this installation makes it. A folder that is
+    ; there already is the user's, or an installation's, made by the installer if its entry says
+    ; so; an entry naming a folder that is no installation (made again by hand) says nothing.
+    StrCpy $FolderMade 0
+    ${DirState} "$INSTDIR" $R2
+    ${If} $R2 == -1
+        StrCpy $FolderMade 1
+    ${Else}
+        Push $INSTDIR
+        Call IsInstallation
+        Pop $R2
+        ReadRegStr $R3 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+        ReadRegDWORD $R4 HKCU "${UNINSTALL_KEY}" "InstallLocationMade"
+        ${If} $R2 == 1
+        ${AndIf} $R3 == $INSTDIR
+        ${AndIf} $R4 == 1
+            StrCpy $FolderMade 1
+        ${EndIf}
     ${EndIf}
     ; An installation elsewhere goes first, by its own uninstaller, run from a copy (so that it
     ; can remove its own file) and waited for; what it cannot remove stops this one.
@@ -275,13 +413,20 @@ Section
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\pelmaro.exe"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "InstallLocationMade" $FolderMade
     ; Software managers run the quiet command and take its status for the answer. The
     ; uninstaller itself hands over to a copy of itself and returns at once; run in its own folder
     ; (_?=) it would wait, but could not remove its own file. So the command copies it into the
     ; temporary folder and runs the copy for this folder: cmd waits for it and returns its status.
+    ; Only a fresh copy runs: one left by an earlier uninstall is removed first, and when the
+    ; installed uninstaller cannot be copied (the folder is gone) the command fails. It tests
+    ; files rather than statuses: Wine's cmd goes on after "&&" whatever the status.
+    Call QuoteForCmd
     WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" \
-        '"$SYSDIR\cmd.exe" /d /s /c "copy /y "$INSTDIR\uninstall.exe" \
-        "%TEMP%\pelmaro-uninstall.exe" >nul && "%TEMP%\pelmaro-uninstall.exe" /S _?=$INSTDIR"'
+        '"$SYSDIR\cmd.exe" /d /e:on /v:off /s /c "del /f /q "${QUIET_COPY}" 2>nul & \
+        (if exist "${QUIET_COPY}" exit /b ${FAILED}) & \
+        copy /y "$R0\uninstall.exe" "${QUIET_COPY}" >nul 2>nul & \
+        (if not exist "${QUIET_COPY}" exit /b ${FAILED}) & "${QUIET_COPY}" /S _?=$R1"'
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     ${If} ${Errors}
@@ -340,6 +485,13 @@ Section "Uninstall"
     ; entry stays, as for any other file left.
     !insertmacro REMOVE "uninstall.exe"
     !insertmacro STOP_IF_LEFT
-    RMDir "$INSTDIR"
+    ; The folder goes, once empty, only if the installer made it: one the user had made before
+    ; stays.
+    ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ReadRegDWORD $2 HKCU "${UNINSTALL_KEY}" "InstallLocationMade"
+    ${If} $1 == $INSTDIR
+    ${AndIf} $2 == 1
+        RMDir "$INSTDIR"
+    ${EndIf}
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -22,8 +22,8 @@ import pace  # noqa: E402
 from desktop import poll  # noqa: E402
 from hits import SHIPPED  # noqa: E402
 from screen import listed, marked_row, shoot  # noqa: E402
-from wine import (MAIN_TITLE, DETAIL_TITLE, QUESTION_TITLE, end_by_igen, keys,  # noqa: E402
-                  no_window, window)
+from wine import (MAIN_TITLE, DETAIL_TITLE, QUESTION_TITLE, WINE, end_by_igen,  # noqa: E402
+                  keys, no_window, window)
 
 PRODUCT = "Pelmaro összes költeménye"
 # The title of the program's messages.
@@ -66,16 +66,20 @@ def shortcut_strings(path):
 
 
 def quiet_uninstall(wine):
-    """Runs the entry's quiet command as a software manager does, the line as it stands (a
-    batch file hands it to Windows' command interpreter unchanged), and returns the result."""
-    command = registry_values(wine, UNINSTALL_KEY)["QuietUninstallString"][1]
-    batch = wine.unix_path("quiet-uninstall.bat")
-    with open(batch, "w", encoding="utf-8", newline="\r\n") as file:
-        file.write(f"@{command}\n@exit /b %errorlevel%\n")
-    try:
-        return wine.run("cmd", "/c", wine.windows_path(batch))
-    finally:
-        os.remove(batch)
+    """Runs the entry's quiet command as a software manager does, and returns the result: its
+    line, read off the registry, handed to CreateProcess as it stands (`run_command.cpp`), so
+    that Windows' command interpreter is the only one to read it. A batch file would read it
+    first, in its own way (`%` above all)."""
+    key = UNINSTALL_KEY.split("\\", 1)[1]
+    return wine.run(os.environ["PELMARO_RUN_COMMAND"], key, "QuietUninstallString")
+
+
+def run_line(wine, line):
+    """Runs a Windows command line exactly as written, through `run_command.cpp`: Wine would
+    put an argument that holds a space in quotes, and NSIS reads no /D= in quotes."""
+    return subprocess.run([WINE, os.environ["PELMARO_RUN_COMMAND"]], input=line + "\n",
+                          env=wine.env, timeout=pace.scaled(120), capture_output=True,
+                          text=True, encoding="utf-8", errors="replace")
 
 
 def registry_values(wine, key):

@@ -4,8 +4,12 @@ files; the finish page starts the reader in the user's documents; while the read
 is replaced or removed, silently with a failure (the entry's quiet command waits for it) and
 interactively after a question to close it; an upgrade and a repair, once it has ended; an
 installation into another folder moves it there; and a file in use that could not be written
-or removed makes a failure that keeps the uninstaller. The tests run in this order and build on
-each other."""
+or removed makes a failure that keeps the uninstaller. Then, from nothing installed, what neither
+of them may remove or replace: a folder of the user's beside a folder whose name Windows'
+command interpreter reads for more (the entry's quiet command runs through it), a folder made
+again by hand where the entry's was, a folder that is no installation, a folder the user had
+made, and a copy of the uninstaller left by an earlier uninstall. The tests run in this order
+and build on each other."""
 
 import contextlib
 import os
@@ -22,7 +26,7 @@ from desktop import poll  # noqa: E402
 from screen import dark, shoot  # noqa: E402
 from test_installer import (MAIN_TITLE, PRODUCT, UNINSTALL_KEY, copy_written,  # noqa: E402
                             end_by_igen, install_dir, keys, quiet_uninstall, registry_values,
-                            shortcut, window)
+                            run_line, shortcut, window)
 from wine import WINE  # noqa: E402
 
 SETUP_TITLE = PRODUCT + " Telepítő"
@@ -84,12 +88,14 @@ def give_up(desktop, title, page):
     keys(desktop, page, "Return")
 
 
-def uninstaller(wine, *options):
+def uninstaller(wine, *options, folder=None):
     """The uninstaller run from a copy, as it runs itself, so that it can remove its own file;
-    _?= (the last option) tells it where the program is and makes it wait until it is done."""
+    _?= (the last option) tells it where the program is (the installed folder unless `folder`
+    says otherwise) and makes it wait until it is done."""
     runner = wine.unix_path("uninstall-runner.exe")
     shutil.copy(os.path.join(install_dir(wine), "uninstall.exe"), runner)
-    return [wine.windows_path(runner), *options, "_?=" + wine.windows_path(install_dir(wine))]
+    return [wine.windows_path(runner), *options,
+            "_?=" + wine.windows_path(folder or install_dir(wine))]
 
 
 def licence(wine):
@@ -143,8 +149,8 @@ def test_refuses_a_windows_older_than_10(wine, installer):
     assert not wine.registry_key_exists(UNINSTALL_KEY)
 
 
-def nothing_installed(wine):
-    assert not os.path.exists(install_dir(wine))
+def nothing_installed(wine, folder=None):
+    assert not os.path.exists(folder or install_dir(wine))
     assert not os.path.exists(shortcut(wine))
     assert not wine.registry_key_exists(UNINSTALL_KEY)
 
@@ -177,14 +183,30 @@ def test_a_folder_given_that_cannot_be_one_fails_silently(wine, installer, given
         os.remove(path)
 
 
-@pytest.fixture
-def others_folder(wine):
-    """A folder of someone else's files, among them one of a name the installer has."""
-    folder = wine.unix_path("Eszközök")
-    os.makedirs(folder)
-    for name, text in [("LICENSE.txt", "a felhasználó licence\n"), ("jegyzet.txt", "saját\n")]:
+def write_files(folder, files):
+    os.makedirs(folder, exist_ok=True)
+    for name, text in files.items():
         with open(os.path.join(folder, name), "w", encoding="utf-8") as file:
             file.write(text)
+
+
+# Folders that are no installation of the reader, with files of names the installer has: the
+# user's own, and one whose files are only named as the reader and its uninstaller are.
+NOT_INSTALLATIONS = {
+    "someone else's files": {"LICENSE.txt": "a felhasználó licence\n", "qt.conf": "[Paths]\n",
+                             "jegyzet.txt": "saját\n"},
+    "files named as the reader's": {"pelmaro.exe": "nem program\n",
+                                    "uninstall.exe": "nem eltávolító\n",
+                                    "LICENSE.txt": "a felhasználó licence\n"},
+}
+
+
+@pytest.fixture(params=NOT_INSTALLATIONS)
+def others_folder(wine, request):
+    """A folder of someone else's files, among them one of a name the installer has: files of
+    the user's, or files named as the reader's."""
+    folder = wine.unix_path("Eszközök")
+    write_files(folder, NOT_INSTALLATIONS[request.param])
     before = files_in(folder)
     yield folder
     assert files_in(folder) == before
@@ -313,3 +335,157 @@ def test_a_file_in_use_fails_the_install_and_keeps_the_uninstaller(wine, desktop
     assert result.returncode == 0, result.stderr
     assert not os.path.exists(folder)
     assert not wine.registry_key_exists(UNINSTALL_KEY)
+
+
+# What follows starts and ends with nothing installed.
+
+def user_folder(wine, *parts):
+    return wine.unix_path("users", wine.user, *parts)
+
+
+def forget_the_installation(wine):
+    """Removes by hand the entry and the shortcut that an installation removed by hand leaves."""
+    wine.run("reg", "delete", UNINSTALL_KEY, "/f")
+    if os.path.exists(shortcut(wine)):
+        os.remove(shortcut(wine))
+
+
+def test_a_folder_made_again_where_the_entry_was_is_no_installation(wine, installer):
+    """The entry's folder removed by hand and made again by the user, with files of the user's:
+    the entry names it, but it holds no installation. A silent reinstall there fails, the entry's
+    quiet command fails, and the uninstaller refuses it; none of them touches the files."""
+    assert wine.run(installer, "/S").returncode == 0
+    folder = install_dir(wine)
+    kept = user_folder(wine, "korabbi-eltavolito.exe")
+    shutil.copy(os.path.join(folder, "uninstall.exe"), kept)
+    shutil.rmtree(folder)
+    write_files(folder, {"LICENSE.txt": "a felhasználó licence\n", "jegyzet.txt": "saját\n"})
+    before = files_in(folder)
+    try:
+        assert wine.run(installer, "/S").returncode == FAILED
+        assert files_in(folder) == before
+        assert quiet_uninstall(wine).returncode == FAILED
+        assert files_in(folder) == before
+        assert wine.run(kept, "/S", "_?=" + wine.windows_path(folder)).returncode == FAILED
+        assert files_in(folder) == before
+        # Nothing ran: the entry and the shortcut are there still.
+        assert os.path.isfile(shortcut(wine))
+        assert wine.registry_key_exists(UNINSTALL_KEY)
+    finally:
+        forget_the_installation(wine)
+        shutil.rmtree(folder)
+        os.remove(kept)
+
+
+@pytest.mark.parametrize("kind", NOT_INSTALLATIONS)
+def test_the_uninstaller_refuses_a_folder_that_is_no_installation(wine, installer, kind):
+    """The uninstaller handed a folder that holds no uninstaller of the reader's (_?=, as a
+    command cut short would hand it) removes nothing there, and nothing of the installation
+    either: not the entry, not the shortcut."""
+    assert wine.run(installer, "/S").returncode == 0
+    folder = user_folder(wine, "Tools")
+    write_files(folder, NOT_INSTALLATIONS[kind])
+    before = files_in(folder)
+    try:
+        assert wine.run(*uninstaller(wine, "/S", folder=folder)).returncode == FAILED
+        assert files_in(folder) == before
+        assert os.path.isfile(os.path.join(install_dir(wine), "pelmaro.exe"))
+        assert os.path.isfile(shortcut(wine))
+        assert wine.registry_key_exists(UNINSTALL_KEY)
+    finally:
+        shutil.rmtree(folder)
+    assert quiet_uninstall(wine).returncode == 0
+    nothing_installed(wine)
+
+
+def test_a_folder_the_user_made_stays(wine, installer):
+    """Installed into an empty folder the user had made, repaired there, and uninstalled: the
+    folder stays, empty. The uninstaller removes a folder only if the installer made it."""
+    folder = user_folder(wine, "Programjaim")
+    os.makedirs(folder)
+    for _ in range(2):  # the install, then a repair
+        result = wine.run(installer, "/S", "/D=" + wine.windows_path(folder))
+        assert result.returncode == 0, result.stderr
+    assert quiet_uninstall(wine).returncode == 0
+    assert os.listdir(folder) == []
+    assert not os.path.exists(shortcut(wine))
+    assert not wine.registry_key_exists(UNINSTALL_KEY)
+    os.rmdir(folder)
+
+
+def temporary_folder(wine):
+    """The user's %TEMP%, where the entry's quiet command puts its copy of the uninstaller."""
+    shown = wine.run("cmd", "/c", "echo %TEMP%").stdout.strip()
+    drive, _, rest = shown.partition("\\")
+    assert drive.upper() == "C:", shown
+    return wine.unix_path(*rest.split("\\"))
+
+
+def z_path(path):
+    """A path of this machine as Windows programs under Wine see it: Wine's Z: is the root."""
+    return "Z:" + path.replace("/", "\\")
+
+
+@pytest.fixture
+def tools_beside(wine):
+    """The user's own folder "Tools", with files of names the installer has: where a path
+    "...\\Tools & Stuff" cut at its "&" leads."""
+    folder = user_folder(wine, "Tools")
+    write_files(folder, NOT_INSTALLATIONS["someone else's files"])
+    before = files_in(folder)
+    yield folder
+    assert files_in(folder) == before
+    shutil.rmtree(folder)
+
+
+@pytest.mark.parametrize("name", ["Tools & Stuff", "Tools ^ 100% kész! (%OS%)"])
+def test_the_quiet_command_uninstalls_a_folder_of_any_name(wine, installer, tools_beside, name):
+    """The entry's quiet command runs through Windows' command interpreter, which reads "&",
+    "^", "(", ")", "%" and "!" for more than a name, quoted or not: the uninstaller is to be
+    handed the folder as it is, not cut at an "&" (it would remove the files of "Tools") nor
+    with "%OS%" put in place of its value. The installer is given the folder on a command line
+    of its own (NSIS reads no /D= in quotes)."""
+    folder = user_folder(wine, name)
+    result = run_line(wine, f'"{z_path(installer)}" /S /D={wine.windows_path(folder)}')
+    assert result.returncode == 0, result.stderr
+    assert os.path.isfile(os.path.join(folder, "uninstall.exe"))
+    result = quiet_uninstall(wine)
+    assert result.returncode == 0, result.stdout + result.stderr
+    nothing_installed(wine, folder)
+
+
+@pytest.mark.parametrize("case", ["the installed folder removed by hand",
+                                  "the copy left read-only"])
+def test_the_quiet_command_never_runs_a_copy_left_before(wine, installer, case):
+    """The quiet command runs a copy of the uninstaller in %TEMP%, which an earlier uninstall
+    left there (`mark_run.cpp` stands for it, and marks it if it runs). When the installed
+    uninstaller cannot be copied, the command fails and runs nothing; a copy left read-only is
+    removed first, not run."""
+    assert wine.run(installer, "/S").returncode == 0
+    stale = os.path.join(temporary_folder(wine), "pelmaro-uninstall.exe")
+    mark = stale + ".ran"
+    if os.path.exists(stale):
+        os.chmod(stale, 0o644)
+    shutil.copy(os.environ["PELMARO_MARK_RUN"], stale)
+    gone = case == "the installed folder removed by hand"
+    if gone:
+        shutil.rmtree(install_dir(wine))
+    else:
+        os.chmod(stale, 0o444)
+    try:
+        result = quiet_uninstall(wine)
+        assert not os.path.exists(mark)
+        if gone:
+            assert result.returncode == FAILED
+            assert os.path.isfile(shortcut(wine))
+            assert wine.registry_key_exists(UNINSTALL_KEY)
+        else:
+            assert result.returncode == 0, result.stdout + result.stderr
+            nothing_installed(wine)
+    finally:
+        if gone:
+            forget_the_installation(wine)
+        for path in [stale, mark]:
+            if os.path.exists(path):
+                os.chmod(path, 0o644)
+                os.remove(path)
