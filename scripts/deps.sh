@@ -3,6 +3,15 @@
 # those not already there. Runs apt as root, through sudo when not root.
 set -euo pipefail
 
+# `linux-test` is `test` without the Windows program's tools: the Linux suites alone.
+mode=${1:-}
+linux_only=false
+if [ "$mode" = linux-test ]; then
+    mode=test
+    linux_only=true
+fi
+set -- "$mode"
+
 packages=(
     # build
     cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libsqlite3-dev
@@ -37,7 +46,7 @@ if [ "${1:-}" = test ]; then
     )
 fi
 
-if [ "${1:-}" = windows ] || [ "${1:-}" = test ]; then
+if [ "${1:-}" = windows ] || { [ "${1:-}" = test ] && ! $linux_only; }; then
     packages+=(
         # the Windows program: MinGW-w64 (posix threads), Ninja, tclsh for SQLite's sources, the
         # installer maker, and Wine with its Tahoma to run and test it
@@ -47,13 +56,15 @@ if [ "${1:-}" = windows ] || [ "${1:-}" = test ]; then
         dpkg-dev
     )
 fi
-if [ "${1:-}" = test ]; then
+if [ "${1:-}" = test ] && ! $linux_only; then
     packages+=(
         # reading the Windows executable's headers and resources in its tests
         python3-pefile
         # the check that two builds are identical: what differs in a package, the files in an
         # installer, a locale to build in, and one CPU to build on
         diffoscope-minimal p7zip-full locales util-linux
+        # the Debian 13 root the reader is also built and tested in (scripts/debian13.sh)
+        debootstrap
     )
 fi
 if [ "${1:-}" = windows ]; then
