@@ -439,7 +439,7 @@ void TestMainWindow::aWorkingCopyLeftAtExitIsReported_data()
 void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
 {
     QFETCH(bool, byMenu);
-    Reader reader;
+    Reader reader(testProduct(imageForAnyone()));
 #ifdef Q_OS_WIN
     reader.start();
 #else

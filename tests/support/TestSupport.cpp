@@ -4,6 +4,7 @@
 #include "TitleGridModel.h"
 #include "store/Sqlite.h"
 #ifdef Q_OS_UNIX
+#include <sys/prctl.h>
 #include <unistd.h>
 #else
 #include <QtCore/qt_windows.h>
@@ -77,6 +78,7 @@ Unprivileged::Unprivileged()
 {
 #ifdef Q_OS_UNIX
     constexpr uid_t Nobody = 65534;
+    m_dumpable = prctl(PR_GET_DUMPABLE);
     m_switched = geteuid() == 0 && seteuid(Nobody) == 0;
 #endif
 }
@@ -84,8 +86,12 @@ Unprivileged::Unprivileged()
 Unprivileged::~Unprivileged()
 {
 #ifdef Q_OS_UNIX
-    if (m_switched && seteuid(0) != 0)
+    if (!m_switched)
+        return;
+    if (seteuid(0) != 0)
         qFatal("cannot become root again");
+    if (m_dumpable >= 0 && prctl(PR_SET_DUMPABLE, m_dumpable) != 0)
+        qFatal("cannot make the process dumpable again");
 #endif
 }
 
@@ -102,6 +108,22 @@ bool runningUnderWine()
 QString builtImage()
 {
     return QStringLiteral(PELMARO_IMAGE_FILE);
+}
+
+QString imageForAnyone()
+{
+    static QTemporaryDir folder; // made open to its owner alone
+    static const QString image = [] {
+        const QString path = folder.filePath(QStringLiteral("image.db"));
+        const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const auto enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        if (!folder.isValid() || !QFile::copy(builtImage(), path)
+            || !QFile::setPermissions(path, readable)
+            || !QFile::setPermissions(folder.path(), readable | enterable | QFile::WriteOwner))
+            qFatal("cannot copy %s where anyone may read it", qPrintable(builtImage()));
+        return path;
+    }();
+    return image;
 }
 
 QByteArray readAll(const QString &path)

@@ -58,8 +58,12 @@ private:
 
 // Folder permissions stop nobody running as root: for the life of the object a root process
 // acts as user nobody, so that a folder made read-only by its mode is read-only to it too.
-// Files it must reach need permissions for their group (root's, still) and others. Nothing
-// changes for other users.
+// Files it must reach need permissions for their group (root's, still) and others: the build
+// tree may not be one of them (imageForAnyone()). Nothing changes for other users.
+//
+// The process is left as it was found: the kernel makes a process that changes its effective
+// user undumpable, and keeps it so after the change back, so that no child forked later could
+// write a core file; the object gives the flag back.
 class Unprivileged
 {
 public:
@@ -70,6 +74,7 @@ public:
 
 private:
     bool m_switched = false;
+    int m_dumpable = -1;
 };
 
 // Whether this Windows program runs under Wine, which does not do all that Windows does.
@@ -77,6 +82,9 @@ bool runningUnderWine();
 
 // The collection image the build embeds in the program.
 QString builtImage();
+// The same image, copied once into a scratch folder that any user may read: for what runs as
+// Unprivileged, which may not reach the build tree (a clone in a folder of mode 0700).
+QString imageForAnyone();
 QByteArray readAll(const QString &path);
 
 // A collection of 1200 poems at `path`, each on a page of its own: more pages than the
