@@ -30,12 +30,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
 #include <csignal>
 
 #ifdef Q_OS_UNIX
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -572,10 +574,11 @@ void TestMainWindow::signalsAreLeftAsTheyWereFound()
     struct sigaction ignore = {}, theirs = {}, savedHangUp, savedUser, savedTerm;
     ignore.sa_handler = SIG_IGN;
     theirs.sa_handler = someoneElses;
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
     sigaction(SIGHUP, &ignore, &savedHangUp);
     sigaction(SIGUSR1, &theirs, &savedUser);
-    std::signal(SIGTERM, SIG_DFL);
-    sigaction(SIGTERM, nullptr, &savedTerm);
+    sigaction(SIGTERM, &byDefault, &savedTerm); // Qt Test's own handler, given back below
     {
         OutsideEnd end;
         QVERIFY(handlerOf(SIGHUP) == SIG_IGN);
@@ -606,7 +609,31 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data()
     QTest::newRow("SIGABRT, a fault") << int(SIGABRT) << false << true;
 }
 
-// A requested end leaves no core file in the user's folder, even where the user allows them.
+namespace {
+
+// The soft limit of core files of `pid`, a child that has ended but not yet been waited for; -1
+// for no limit.
+qint64 coreLimitOfEnded(pid_t pid)
+{
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return -2;
+    for (const QByteArray &line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max core file size")) {
+            const QByteArray soft = line.mid(26).simplified().split(' ').value(0);
+            return soft == "unlimited" ? -1 : soft.toLongLong();
+        }
+    }
+    return -2;
+}
+
+} // namespace
+
+// A requested end leaves no core file in the user's folder, even where the user allows them: it
+// turns them off for itself. A fault leaves them as they were, for the system's record. The
+// child starts as the program would: dumpable, whatever an earlier test did to this process
+// (one that changed its effective user leaves it undumpable), and with the signal neither
+// ignored nor blocked, whatever this process was started with.
 void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
 {
     QFETCH(int, signal);
@@ -616,32 +643,38 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
     const QByteArray marker = QFile::encodeName(folder.file("left"));
     QFile(folder.file("left")).open(QIODevice::WriteOnly);
     qstrncpy(markerPath, marker.constData(), sizeof markerPath);
-    // AddressSanitizer turns core files off, as a dump of its shadow memory would be terabytes.
-#ifdef __SANITIZE_ADDRESS__
-    Q_UNUSED(fault);
-    const bool coresAllowed = false;
-#else
-    // A core handed to a collector through a pipe is the system's, not a file in the folder.
+
+    // Where a core would be written into the folder, a requested end starts with them allowed
+    // as far as they go, so that one dumped shows. Elsewhere, and for a fault (whose core, of
+    // this whole test program, is not what is looked for), one byte: too little for any core,
+    // yet not off. AddressSanitizer's cores would hold its shadow memory, terabytes.
     QFile pattern("/proc/sys/kernel/core_pattern");
-    const bool intoTheFolder =
+    bool intoTheFolder =
             pattern.open(QIODevice::ReadOnly) && !pattern.readAll().startsWith('|');
-    struct rlimit core;
-    getrlimit(RLIMIT_CORE, &core);
-    const bool coresAllowed = !fault && intoTheFolder && core.rlim_max != 0;
+#ifdef __SANITIZE_ADDRESS__
+    intoTheFolder = false;
 #endif
+    struct rlimit core;
+    QVERIFY(getrlimit(RLIMIT_CORE, &core) == 0);
+    if (geteuid() == 0)
+        core.rlim_max = RLIM_INFINITY;
+    const bool coreFiles = !fault && intoTheFolder && core.rlim_max != 0;
+    const rlim_t startLimit = coreFiles ? core.rlim_max : std::min<rlim_t>(1, core.rlim_max);
 
     // The child's main thread is busy and never returns to its event loop.
     const pid_t child = fork();
     if (child == 0) {
-        struct rlimit limit = {0, 0};
-        if (coresAllowed) {
-            getrlimit(RLIMIT_CORE, &limit);
-            limit.rlim_cur = limit.rlim_max;
-        }
+        prctl(PR_SET_DUMPABLE, 1);
+        const struct rlimit limit = {startLimit, core.rlim_max};
         setrlimit(RLIMIT_CORE, &limit);
         // As the program finds them: Qt Test's own crash handler is not there.
         for (const int fault : {SIGABRT, SIGTRAP, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGSYS})
             std::signal(fault, SIG_DFL);
+        std::signal(signal, SIG_DFL);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, signal);
+        pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
         OutsideEnd::prepare(removeMarker);
         OutsideEnd signals_;
         ::kill(getpid(), signal);
@@ -652,14 +685,20 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
         _exit(0);
     }
     QVERIFY(child > 0);
+    siginfo_t ended = {};
+    QCOMPARE(waitid(P_PID, id_t(child), &ended, WEXITED | WNOWAIT), 0);
+    const qint64 endLimit = coreLimitOfEnded(child); // read before it is waited for
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(WTERMSIG(status), signal);
     QVERIFY(!QFile::exists(folder.file("left")));
-    if (coresAllowed)
-        QVERIFY2(!WCOREDUMP(status), "a core was dumped");
+    QVERIFY2(!WCOREDUMP(status), "a core was dumped");
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    if (startLimit == 0)
+        QSKIP("core files cannot be allowed here: whether a requested end turns them off for "
+              "itself was not seen");
+    QCOMPARE(endLimit, fault ? qint64(startLimit) : 0);
 }
 
 #endif

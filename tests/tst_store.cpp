@@ -548,7 +548,12 @@ void TestStore::aCrashWhileWritingLeavesNothing()
     if (child == 0) {
         const struct rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
-        std::signal(SIGABRT, SIG_DFL); // as the program finds it: Qt Test's handler is not there
+        // As the program finds it: Qt Test's handler is not there, nor a block of it.
+        std::signal(SIGABRT, SIG_DFL);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGABRT);
+        pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
         OutsideEnd::prepare(&store::LastResort::removeAll);
         try {
             store::WorkingCopy(folder.path()).write(QFile::decodeName(image));
