@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "Accessibility.h"
 #include "ImageWriter.h"
 #include "TitleGridModel.h"
 #include "store/Sqlite.h"
@@ -16,6 +17,8 @@
 #include <QHash>
 #include <QTest>
 #include <QTimer>
+
+#include <utility>
 
 void FakeShell::inform(QWidget *, const QString &text)
 {
@@ -160,6 +163,26 @@ void Reader::start()
 {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+Announcements::Announcements(QWidget *window) : QObject(window)
+{
+    auto *announcer = window->findChild<Announcer *>();
+    if (!announcer)
+        qFatal("%s has no announcer", qPrintable(window->objectName()));
+    announcer->installEventFilter(this);
+}
+
+QStringList Announcements::take()
+{
+    return std::exchange(m_heard, {});
+}
+
+bool Announcements::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        m_heard << static_cast<Announcer *>(watched)->text();
+    return QObject::eventFilter(watched, event);
 }
 
 void whenModal(QWidget *window, std::function<void()> act)

@@ -134,6 +134,22 @@ public:
     TForm2 *detail;
 };
 
+// Every announcement the Announcer of `window` makes from now on, in order: each time it is
+// shown, a screen reader hears its text once more, so two for one change are heard twice.
+class Announcements : public QObject
+{
+public:
+    explicit Announcements(QWidget *window);
+    // What was announced since the last call, or since the object was made.
+    QStringList take();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QStringList m_heard;
+};
+
 // Runs `act` once `window` is the active modal window (it has been shown with exec()), then
 // closes the window, also when a check in `act` failed.
 void whenModal(QWidget *window, std::function<void()> act);
