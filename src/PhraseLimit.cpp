@@ -12,7 +12,21 @@
 #include <QMenu>
 #include <QMimeData>
 
-PhraseLimit::PhraseLimit(QLineEdit *box) : QValidator(box), m_box(box)
+#include <utility>
+
+PhraseLimit::PasteTexts PhraseLimit::PasteTexts::system()
+{
+    return {[] { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); },
+            []() -> std::optional<QString> {
+                const QClipboard *clipboard = QGuiApplication::clipboard();
+                if (!clipboard->supportsSelection())
+                    return std::nullopt;
+                return clipboard->text(QClipboard::Selection);
+            }};
+}
+
+PhraseLimit::PhraseLimit(QLineEdit *box, PasteTexts pasted)
+    : QValidator(box), m_box(box), m_pasted(std::move(pasted))
 {
     box->setMaxLength(int(MaxLength + 1));
     box->setValidator(this);
@@ -65,7 +79,7 @@ bool PhraseLimit::admits(const QString &text, bool replacesSelection)
 
 void PhraseLimit::pasteFromClipboard()
 {
-    if (admits(QGuiApplication::clipboard()->text(QClipboard::Clipboard), true))
+    if (admits(m_pasted.clipboard(), true))
         m_box->paste();
 }
 
@@ -82,10 +96,11 @@ bool PhraseLimit::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseButtonRelease:
         // On X11 the middle button pastes the selection, beside the box's own selection.
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
-            && QGuiApplication::clipboard()->supportsSelection()
-            && !admits(QGuiApplication::clipboard()->text(QClipboard::Selection), false))
-            return true;
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
+            if (const std::optional<QString> selection = m_pasted.selection();
+                selection && !admits(*selection, false))
+                return true;
+        }
         break;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);

@@ -2,6 +2,9 @@
 
 #include <QValidator>
 
+#include <functional>
+#include <optional>
+
 class QLineEdit;
 
 // Keeps the phrase box responsive whatever the user puts into it: a change that would make the
@@ -22,7 +25,16 @@ class PhraseLimit : public QValidator
 public:
     static constexpr qsizetype MaxLength = 1'000'000;
 
-    explicit PhraseLimit(QLineEdit *box);
+    // What a paste puts into the box: the clipboard's text and, where the system has one (X11),
+    // the selection, which the middle button pastes. The program's are the system's own.
+    struct PasteTexts
+    {
+        std::function<QString()> clipboard;
+        std::function<std::optional<QString>()> selection; // none where the system has none
+        static PasteTexts system();
+    };
+
+    explicit PhraseLimit(QLineEdit *box, PasteTexts pasted = PasteTexts::system());
 
     // What the user is told when a text was refused.
     static QString refusal();
@@ -45,5 +57,6 @@ private:
     void refuse();
 
     QLineEdit *m_box;
+    PasteTexts m_pasted;
     bool m_refusalPending = false;
 };

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 
 namespace {
 
@@ -68,6 +70,8 @@ private slots:
     void everyWayInStopsAtTheLimit();
     void undoAndRedoStayWithinTheLimit_data();
     void undoAndRedoStayWithinTheLimit();
+    void theMiddleButtonWeighsTheSelection_data();
+    void theMiddleButtonWeighsTheSelection();
     void failingStatementIsReportedOnce();
 };
 
@@ -403,6 +407,44 @@ void TestSearch::undoAndRedoStayWithinTheLimit()
     QCOMPARE(box->text(), beyond ? QString("xyz") : longest);
     QCOMPARE(reader.shell.informed,
              beyond ? QStringList{PhraseLimit::refusal()} : QStringList());
+}
+
+void TestSearch::theMiddleButtonWeighsTheSelection_data()
+{
+    QTest::addColumn<int>("selection"); // its length; -1: the system has no selection
+    QTest::addColumn<int>("clipboard");
+    QTest::addColumn<bool>("refused");
+    // Beside "xyz", a million characters take 999,997.
+    QTest::newRow("a selection too long, a short clipboard") << 999'998 << 1 << true;
+    QTest::newRow("a short selection, a clipboard too long") << 1 << 999'998 << false;
+    QTest::newRow("a selection that fits exactly") << 999'997 << 999'998 << false;
+    QTest::newRow("no selection on this system") << -1 << 999'998 << false;
+}
+
+// On X11 the middle button pastes the selection, not the clipboard: that is what is weighed. The
+// headless platform has no selection, so the box is given the texts a paste would take.
+void TestSearch::theMiddleButtonWeighsTheSelection()
+{
+    QFETCH(int, selection);
+    QFETCH(int, clipboard);
+    QFETCH(bool, refused);
+    QLineEdit box;
+    PhraseLimit::PasteTexts pasted;
+    pasted.clipboard = [clipboard] { return QString(clipboard, 'c'); };
+    pasted.selection = [selection]() -> std::optional<QString> {
+        if (selection < 0)
+            return std::nullopt;
+        return QString(selection, 's');
+    };
+    const PhraseLimit limit(&box, pasted);
+    QSignalSpy told(&limit, &PhraseLimit::refused);
+    box.setText("xyz");
+
+    QTest::mouseClick(&box, Qt::MiddleButton, {}, box.rect().center());
+    QCoreApplication::processEvents();
+
+    QCOMPARE(told.size(), refused ? 1 : 0);
+    QCOMPARE(box.text(), QString("xyz"));
 }
 
 void TestSearch::failingStatementIsReportedOnce()
