@@ -1,4 +1,5 @@
 #include "OutsideEnd.h"
+#include "QtEnd.h"
 #include "QtInternals.h"
 #include "ResourceLimits.h"
 #include "Run.h"
@@ -17,27 +18,9 @@
 
 namespace {
 
-QtMessageHandler qtMessages = nullptr;
-
 void tell(const QString &text)
 {
     std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
-}
-
-// Qt goes on after a thread it needs could not be started, and only warns: then it waits for
-// that thread for ever, in the painting that hands work to its thread pool or in connecting to
-// the session bus. Nothing can be shown any more, so the program ends here, without leaving its
-// working copy.
-void watchQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    qtMessages(type, context, text);
-    if (QtInternals::saysThreadNotStarted(text)) {
-        store::LastResort::removeAll();
-        std::fputs("Nincs elég memória a program futásához (nem indítható új szál), ezért a "
-                   "program leáll.\n",
-                   stderr);
-        std::_Exit(EXIT_FAILURE);
-    }
 }
 
 // Tells why the program does not start, on standard error and, where a window can still be
@@ -57,7 +40,7 @@ int refuseToStart(int &argc, char **argv, const ResourceLimits::Check &limits)
 
 int main(int argc, char *argv[])
 {
-    qtMessages = qInstallMessageHandler(watchQtMessages);
+    QtEnd::prepare();
     OutsideEnd::prepare(&store::LastResort::removeAll);
 
     if (const ResourceLimits::Check limits = ResourceLimits::raiseAndCheck();

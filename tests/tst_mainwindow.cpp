@@ -4,10 +4,13 @@
 #include "ResourceLimits.h"
 #include "RowIndicator.h"
 #include "OutsideEnd.h"
+#include "QtEnd.h"
+#include "QtInternals.h"
 #include "TestSupport.h"
 #include "TitleGrid.h"
 #include "TitleGridModel.h"
 #include "store/Query.h"
+#include "store/WorkingCopy.h"
 
 #include "ImageWriter.h"
 
@@ -27,7 +30,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QEventLoop>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -145,11 +150,16 @@ private slots:
     void limitsAreRaisedAndChecked();
     void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data();
     void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer();
+    void anAnsweredSignalEndsTheProcessByThatSignal_data();
+    void anAnsweredSignalEndsTheProcessByThatSignal();
+    void aThreadQtCannotStartEndsTheProgram();
     void signalsAreLeftAsTheyWereFound();
 #else
     void theConsoleEndIsAnsweredOnTheUserInterfaceThread();
     void theConsoleEndAfterTheEventLoopWaitsForTheTidyEnd();
 #endif
+    void qtsWarningOfAThreadNotStartedIsKnown_data();
+    void qtsWarningOfAThreadNotStartedIsKnown();
     void listFollowsKeysAndHeadingDoesNotSort();
     void listHeadersAreATablesOwn_data();
     void listHeadersAreATablesOwn();
@@ -701,7 +711,112 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
     QCOMPARE(endLimit, fault ? qint64(startLimit) : 0);
 }
 
+namespace {
+
+// As a program started by the desktop finds `signal`: taken by default, and not blocked.
+void byDefault(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+}
+
+} // namespace
+
+void TestMainWindow::anAnsweredSignalEndsTheProcessByThatSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGRTMAX") << int(SIGRTMAX);
+}
+
+// The event loop answers: the run is tidied there, and then the process ends by the very signal
+// that was caught, as if it had never been, so that whoever sent it sees it in the exit status.
+void TestMainWindow::anAnsweredSignalEndsTheProcessByThatSignal()
+{
+    QFETCH(int, signal);
+    ScratchFolder folder;
+    const ChildEnd end = inChild([signal] {
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        byDefault(signal);
+        OutsideEnd::prepare(removeMarker);
+        OutsideEnd outside;
+        QObject::connect(&outside, &OutsideEnd::requested, &outside, [&outside] {
+            std::fputs("tidied\n", stderr);
+            outside.complete();
+        });
+        ::kill(getpid(), signal);
+        QEventLoop loop;
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        std::fputs("went on\n", stderr);
+    });
+    QCOMPARE(end.standardError, QByteArray("tidied\n"));
+    QCOMPARE(end.exitStatus, -1);
+    QCOMPARE(end.signal, signal);
+}
+
+// Qt only warns when it cannot start a thread, and then waits for it for ever: the program ends
+// at once, says why, and leaves no working copy. Made to fail for real, by a limit of no
+// processes (which binds root only once it is another user).
+void TestMainWindow::aThreadQtCannotStartEndsTheProgram()
+{
+    ScratchFolder folder;
+    QVERIFY(QFile::setPermissions(folder.path(), QFile::Permissions(0x7777)));
+    const ChildEnd end = inChild([&folder] {
+        QtEnd::prepare();
+        store::WorkingCopy(folder.path()).write(imageForAnyone());
+        if (geteuid() == 0) {
+            constexpr uid_t Nobody = 65534;
+            if (setresgid(Nobody, Nobody, Nobody) != 0 || setresuid(Nobody, Nobody, Nobody) != 0)
+                return;
+        }
+        const struct rlimit none = {0, 0};
+        setrlimit(RLIMIT_NPROC, &none);
+        QThread thread;
+        thread.start();
+        std::fputs("went on\n", stderr);
+    });
+    QVERIFY2(end.standardError.contains("Nincs elég memória a program futásához (nem indítható "
+                                        "új szál), ezért a program leáll.\n"),
+             end.standardError.constData());
+    QVERIFY2(!end.standardError.contains("went on"), end.standardError.constData());
+    QCOMPARE(end.exitStatus, EXIT_FAILURE);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
 #endif
+
+void TestMainWindow::qtsWarningOfAThreadNotStartedIsKnown_data()
+{
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("notStarted");
+    // As Qt 6.4 writes them (qErrnoWarning(): the words, then the system's reason in brackets).
+    QTest::newRow("Linux") << "QThread::start: Thread creation error (Resource temporarily "
+                              "unavailable)"
+                           << true;
+    QTest::newRow("Windows") << "QThread::start: Failed to create thread (Not enough memory "
+                                "resources are available to process this command.)"
+                             << true;
+    QTest::newRow("a thread destroyed") << "QThread: Destroyed while thread is still running"
+                                        << false;
+    QTest::newRow("another warning") << "QSocketNotifier: Can only be used with threads "
+                                        "started with QThread"
+                                     << false;
+}
+
+// Qt's own words, reason and all: a warning not known would leave the program waiting for ever.
+void TestMainWindow::qtsWarningOfAThreadNotStartedIsKnown()
+{
+    QFETCH(QString, warning);
+    QFETCH(bool, notStarted);
+    QCOMPARE(QtInternals::saysThreadNotStarted(warning), notStarted);
+}
 
 #ifdef Q_OS_WIN
 // The console's end (Ctrl+C, the console closed) comes on a thread of Windows' own, which may

@@ -5,12 +5,18 @@
 #include "TitleGridModel.h"
 #include "store/Sqlite.h"
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #else
 #include <QtCore/qt_windows.h>
 #endif
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QApplication>
 #include <QFile>
@@ -97,6 +103,55 @@ Unprivileged::~Unprivileged()
         qFatal("cannot make the process dumpable again");
 #endif
 }
+
+#ifdef Q_OS_UNIX
+ChildEnd inChild(const std::function<void()> &body)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        qFatal("no pipe for a child");
+    const pid_t child = fork();
+    if (child < 0)
+        qFatal("no child");
+    if (child == 0) {
+        ::close(ends[0]);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+        body();
+        _exit(0);
+    }
+    ::close(ends[1]);
+    ChildEnd end;
+    QDeadlineTimer bound(60000);
+    for (;;) {
+        pollfd what = {ends[0], POLLIN, 0};
+        const int ready = ::poll(&what, 1, int(bound.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            ::kill(child, SIGKILL);
+            end.standardError += "\n(killed: still running after a minute)";
+            break;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        end.standardError.append(buffer, got);
+    }
+    ::close(ends[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        end.exitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        end.signal = WTERMSIG(status);
+    return end;
+}
+#endif
 
 bool runningUnderWine()
 {

@@ -77,6 +77,20 @@ private:
     int m_dumpable = -1;
 };
 
+#ifdef Q_OS_UNIX
+// How a child process ended, and what it wrote on standard error.
+struct ChildEnd
+{
+    int exitStatus = -1; // when it exited
+    int signal = 0;      // when a signal ended it
+    QByteArray standardError;
+};
+// Forks a child that runs `body` and then ends with status 0, with nothing of this process's own
+// end (no static destructors, no Qt Test output); waits for it, a minute at most (then it is
+// killed), and tells how it ended.
+ChildEnd inChild(const std::function<void()> &body);
+#endif
+
 // Whether this Windows program runs under Wine, which does not do all that Windows does.
 bool runningUnderWine();
 
