@@ -30,6 +30,8 @@ PhraseLimit::PhraseLimit(QLineEdit *box, PasteTexts pasted)
 {
     box->setMaxLength(int(MaxLength + 1));
     box->setValidator(this);
+    // The box undoes a change its validator finds invalid, and says so.
+    connect(box, &QLineEdit::inputRejected, this, &PhraseLimit::refuse);
     box->installEventFilter(this);
 }
 
@@ -43,12 +45,7 @@ QString PhraseLimit::refusal()
 
 QValidator::State PhraseLimit::validate(QString &text, int &) const
 {
-    if (text.size() <= MaxLength)
-        return Acceptable;
-    // Qt undoes the change that made it so; the validator is only asked, so the refusal is told
-    // through the object that owns it.
-    const_cast<PhraseLimit *>(this)->refuse();
-    return Invalid;
+    return text.size() <= MaxLength ? Acceptable : Invalid;
 }
 
 void PhraseLimit::refuse()

@@ -14,10 +14,11 @@ class QLineEdit;
 //
 // The limit holds where every change of the box's text passes: as its validator, which Qt asks
 // after each insertion, however it came (keys, a paste, a drop, an input method, a screen
-// reader, undo and redo), and which undoes a refused one. The box takes at most one character
-// more than the limit, so that what the validator undoes is never more than that. A text from
-// the clipboard or a drag is also weighed before it reaches the box: a screen reader is then
-// never told of an insertion that is undone, and a drag refused is left to its source.
+// reader, undo and redo). The validator only answers; the box undoes a change it refuses and
+// says so (QLineEdit::inputRejected), and that is when the refusal is told. The box takes at
+// most one character more than the limit, so that what it undoes is never more than that. A
+// text from the clipboard or a drag is also weighed before it reaches the box: a screen reader
+// is then never told of an insertion that is undone, and a drag refused is left to its source.
 class PhraseLimit : public QValidator
 {
     Q_OBJECT
