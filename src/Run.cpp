@@ -70,13 +70,29 @@ Run::Failure Run::start(const QString &image)
     return Failure::None;
 }
 
-QString Run::usersFileMessage() const
+QString Run::failureMessage(Failure failure) const
 {
-    return QStringLiteral("A munkamappában már van egy Pelmaro.db nevű fájl, amely nem a "
-                          "program munkapéldánya:\n%1\nA program ezt a fájlt nem írja felül és "
-                          "nem törli, ezért most nem indul el. Nevezze át a fájlt, vagy tegye "
-                          "át máshová, vagy indítsa a programot egy másik mappából.")
-            .arg(copyPath());
+    switch (failure) {
+    case Failure::None:
+        break;
+    case Failure::Image:
+        return QStringLiteral("Hiba történt - 1 !");
+    case Failure::UsersFile:
+        return QStringLiteral("A munkamappában már van egy Pelmaro.db nevű fájl, amely nem a "
+                              "program munkapéldánya:\n%1\nA program ezt a fájlt nem írja felül "
+                              "és nem törli, ezért most nem indul el. Nevezze át a fájlt, vagy "
+                              "tegye át máshová, vagy indítsa a programot egy másik mappából.")
+                .arg(copyPath());
+    case Failure::Write:
+        return QStringLiteral("Hiba történt - 2 !");
+    case Failure::NoCopy:
+        return QStringLiteral("Nem található az adatállomány !");
+    case Failure::Connect:
+        return QStringLiteral("Adatállomány nem nyitható meg !");
+    case Failure::Query:
+        return QStringLiteral("Lekérdezés nem hajtható végre !");
+    }
+    return {};
 }
 
 void Run::finish(QWidget *window, Outcome outcome) noexcept

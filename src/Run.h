@@ -31,19 +31,19 @@ public:
     enum class Failure {
         None,
         Image,     // the collection image could not be read
-        UsersFile, // a file of the user's is where the copy would go (usersFileMessage())
+        UsersFile, // a file of the user's is where the copy would go
         Write,     // the copy could not be written
         NoCopy,    // the copy is not there after writing
         Connect,   // the copy could not be opened
         Query,     // the result set could not be opened
     };
+    // What the user is told of `failure`; nothing for None.
+    QString failureMessage(Failure failure) const;
     // Writes the collection image `image` out as the working copy into the process's current
     // folder, which is held open from now on (the copy is written, opened and removed in it
     // whatever becomes of its name), connects to it and opens the result set. Any failure
     // leaves the rest undone; the caller tells the user, then finishes the run as failed.
     Failure start(const QString &image);
-    // What the user is told when a file of theirs is where the copy would go.
-    QString usersFileMessage() const;
 
     store::Connection &connection() { return FDConnection1; }
     store::Query &query() { return FDQuery1; }
