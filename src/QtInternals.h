@@ -38,12 +38,6 @@ bool saysThreadNotStarted(const QString &message);
 // there while accessibility is on, says so once on standard error: Qt has changed.
 void reportVisible(QWidget *widget);
 
-// An interface for the phrase box `box` that reports its text as one run of attributes: Qt 6.4
-// reports an empty run at every offset, and a screen reader that splits the line by those runs
-// drops its last character. What a screen reader writes into the box goes in as the user's own
-// input does (QLineEdit::insert()), so that the box's validator weighs it.
-QAccessibleInterface *wholeLineInterface(QLineEdit *box);
-
 // The paste command of `menu`, the standard context menu of `box`, taken from the box: no
 // longer connected to it, for the caller to connect. Qt 6.4 gives the command no name to look
 // for and connects it straight to QLineEdit::paste(), so it is found by that connection. Null,
