@@ -1,27 +1,36 @@
-// The run ended by Qt itself: Qt's warnings watched for the one it cannot go on after.
+// The run ended by Qt itself: Qt's warnings watched for those it cannot go on after.
 
 #include "QtEnd.h"
 
 #include "QtInternals.h"
-#include "store/LastResort.h"
-
-#include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
 QtMessageHandler before = nullptr;
 
+// The object while it lives. A warning may come on any thread, and while it is being answered
+// (the process ends inside) another may come on the same one.
+std::recursive_mutex liveLock;
+QtEnd *live = nullptr;
+
 void watch(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     before(type, context, text);
-    if (QtInternals::saysThreadNotStarted(text)) {
-        store::LastResort::removeAll();
-        std::fputs("Nincs elég memória a program futásához (nem indítható új szál), ezért a "
-                   "program leáll.\n",
-                   stderr);
+    const bool noThread = QtInternals::saysThreadNotStarted(text);
+    const bool noDisplay = !noThread && QtInternals::saysDisplayLost(text);
+    if (!noThread && !noDisplay)
+        return;
+    {
+        const std::lock_guard lock(liveLock);
+        if (live)
+            emit live->ended(noThread ? QtEnd::Why::ThreadNotStarted : QtEnd::Why::DisplayLost);
+    }
+    if (noThread) {
+        std::fputs(qPrintable(QtEnd::threadNotStartedMessage() + QLatin1Char('\n')), stderr);
         std::_Exit(EXIT_FAILURE);
     }
 }
@@ -32,4 +41,23 @@ void QtEnd::prepare()
 {
     if (!before)
         before = qInstallMessageHandler(watch);
+}
+
+QtEnd::QtEnd(QObject *parent) : QObject(parent)
+{
+    const std::lock_guard lock(liveLock);
+    live = this;
+}
+
+QtEnd::~QtEnd()
+{
+    const std::lock_guard lock(liveLock);
+    if (live == this)
+        live = nullptr;
+}
+
+QString QtEnd::threadNotStartedMessage()
+{
+    return QStringLiteral("Nincs elég memória a program futásához (nem indítható új szál), ezért "
+                          "a program leáll.");
 }

@@ -37,6 +37,13 @@ bool saysThreadNotStarted(const QString &message)
             || message.startsWith(QLatin1String("QThread::start: Failed to create thread"));
 }
 
+bool saysDisplayLost(const QString &message)
+{
+    // qxcbconnection.cpp, QXcbConnection::processXcbEvents(), and qxcbconnection_basic.cpp,
+    // qt_xlib_io_error_handler(), Qt 6.4: each warns, then ends the process with exit(1).
+    return message.startsWith(QLatin1String("The X11 connection broke"));
+}
+
 QAction *takePasteAction(QMenu *menu, QLineEdit *box)
 {
     // qlineedit.cpp, QLineEdit::createStandardContextMenu(), Qt 6.4: connected by the names of

@@ -32,6 +32,10 @@ void warnIfQtDiffers();
 // Qt only warns, goes on, and then waits for that thread for ever. Qt's own English words.
 bool saysThreadNotStarted(const QString &message);
 
+// Whether `message`, one of Qt's warnings, says that the connection to the display is lost: Qt
+// calls exit() right after it. Qt's own English words, of its X11 platform.
+bool saysDisplayLost(const QString &message);
+
 // Sends a screen reader the state "visible" of `widget` as it now is, as Qt's AT-SPI bridge
 // sends "showing": on the bridge's own connection to the accessibility bus (by its name,
 // "a11y"), for the object path it gives the widget's interface. When that connection is not

@@ -165,20 +165,18 @@ bool TForm1::event(QEvent *event)
 
 void TForm1::FormShow()
 {
-    if (const Run::Failure failure = m_run.start(m_product.dataImage);
-        failure != Run::Failure::None)
-        return stop(m_run.failureMessage(failure));
+    if (m_run.start(m_product.dataImage) != Run::Failure::None)
+        return stop();
     ui->Edit1->clear();
     setHitCounter(0);
     setHitCounter(FDQuery1.count());
     ui->PageControl1->setCurrentIndex(0);
 }
 
-void TForm1::stop(const QString &message)
+void TForm1::stop()
 {
-    m_shell.inform(this, message);
-    // Nothing of a failed start is left in the user's folder.
-    m_run.finish(this, Run::Outcome::Failed);
+    // Nothing of a failed start is left in the user's folder; the run says what failed.
+    m_run.end(Run::End::StartFailed, this);
     m_shell.terminate();
 }
 
@@ -190,13 +188,13 @@ bool TForm1::confirmExit()
 
 void TForm1::endRun()
 {
-    m_run.finish(this);
+    m_run.end(Run::End::Answered, this);
 }
 
 void TForm1::FormClose(QCloseEvent *event)
 {
     // The run ended otherwise (the menu, or from outside): the close asks nothing.
-    if (m_run.finished())
+    if (m_run.ended())
         return event->accept();
     if (!confirmExit())
         return event->ignore(); // the prompt stays until the next hint replaces it

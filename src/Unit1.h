@@ -64,8 +64,8 @@ private:
     // What a screen reader is told beyond Qt's own: the phrase box read whole, controls
     // described by their hints, the pages' visibility, and the announcer.
     void setUpAccessibility();
-    // Shows one start-up failure and ends the program.
-    void stop(const QString &message);
+    // Ends the run after a failed start, which the run tells, and the program with it.
+    void stop();
     // The exit question, its prompt in the status bar while it is open; true for Yes.
     bool confirmExit();
     // Ends the run after a Yes; a close of the window that follows asks nothing.

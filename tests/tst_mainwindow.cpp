@@ -36,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <tuple>
 
@@ -158,6 +159,8 @@ private slots:
     void theConsoleEndIsAnsweredOnTheUserInterfaceThread();
     void theConsoleEndAfterTheEventLoopWaitsForTheTidyEnd();
 #endif
+    void everyEndGoesThroughTheRunsOneDoor_data();
+    void everyEndGoesThroughTheRunsOneDoor();
     void qtsWarningOfAThreadNotStartedIsKnown_data();
     void qtsWarningOfAThreadNotStartedIsKnown();
     void listFollowsKeysAndHeadingDoesNotSort();
@@ -485,7 +488,7 @@ void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
         // The run is over: what comes after (the close that ending brings, the event loop's
         // end) asks nothing and tells nothing again.
         QVERIFY(reader.form->close());
-        reader.run.finish(reader.form.get());
+        reader.run.end(Run::End::EventLoop, reader.form.get());
     }
     QCOMPARE(reader.shell.questions.size(), 1);
 #ifdef Q_OS_WIN
@@ -713,6 +716,10 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
 
 namespace {
 
+void removeNothing() noexcept
+{
+}
+
 // As a program started by the desktop finds `signal`: taken by default, and not blocked.
 void byDefault(int signal)
 {
@@ -767,9 +774,12 @@ void TestMainWindow::aThreadQtCannotStartEndsTheProgram()
 {
     ScratchFolder folder;
     QVERIFY(QFile::setPermissions(folder.path(), QFile::Permissions(0x7777)));
-    const ChildEnd end = inChild([&folder] {
-        QtEnd::prepare();
-        store::WorkingCopy(folder.path()).write(imageForAnyone());
+    const ChildEnd end = inChild([] {
+        Run::prepare();
+        FakeShell shell;
+        Run run(shell);
+        if (run.start(imageForAnyone()) != Run::Failure::None)
+            return;
         if (geteuid() == 0) {
             constexpr uid_t Nobody = 65534;
             if (setresgid(Nobody, Nobody, Nobody) != 0 || setresuid(Nobody, Nobody, Nobody) != 0)
@@ -791,6 +801,146 @@ void TestMainWindow::aThreadQtCannotStartEndsTheProgram()
 }
 
 #endif
+
+void TestMainWindow::everyEndGoesThroughTheRunsOneDoor_data()
+{
+    QTest::addColumn<int>("how");         // Run::End
+    QTest::addColumn<bool>("afterYes");   // the run ended by Yes before, and another run's copy
+                                          // came since
+    QTest::addColumn<int>("status");      // the exit status, -1 for none
+    QTest::addColumn<int>("signal");      // the signal that ended the process, 0 for none
+    QTest::addColumn<QStringList>("told"); // in messages, or on standard error without a window
+    using End = Run::End;
+    const QString noThread = QtEnd::threadNotStartedMessage();
+    QTest::newRow("Yes to the exit question") << int(End::Answered) << false << 0 << 0
+                                              << QStringList();
+    QTest::newRow("a failed start") << int(End::StartFailed) << false << 1 << 0
+                                    << QStringList{"Adatállomány nem nyitható meg !"};
+    QTest::newRow("a start refused") << int(End::Refused) << false << 1 << 0
+                                     << QStringList{"Kevés."};
+    QTest::newRow("the event loop's end") << int(End::EventLoop) << false << 0 << 0
+                                          << QStringList();
+#ifdef Q_OS_UNIX
+    // These end the process: each in a child of the test.
+    QTest::newRow("a signal") << int(End::Outside) << false << -1 << int(SIGTERM)
+                              << QStringList();
+    QTest::newRow("the display lost") << int(End::DisplayLost) << false << 1 << 0
+                                      << QStringList();
+    QTest::newRow("no thread") << int(End::NoThread) << false << 1 << 0 << QStringList{noThread};
+    QTest::newRow("a signal after Yes") << int(End::Outside) << true << -1 << int(SIGTERM)
+                                        << QStringList();
+    QTest::newRow("the display lost after Yes") << int(End::DisplayLost) << true << 0 << 0
+                                                << QStringList();
+    QTest::newRow("no thread after Yes") << int(End::NoThread) << true << 0 << 0
+                                         << QStringList();
+#else
+    // Windows ends the process once the run is tidied.
+    QTest::newRow("the console's end") << int(End::Outside) << false << 0 << 0 << QStringList();
+#endif
+}
+
+// Every way the run ends goes through Run::end(): the working copy is removed, what there is to
+// tell is told, and the exit status comes from the way. Only the first end does so: a copy of
+// another run's that comes after is not removed by a later end (the event loop's, or one of
+// those that end the process), which tells nothing again and keeps the first status.
+void TestMainWindow::everyEndGoesThroughTheRunsOneDoor()
+{
+    QFETCH(int, how);
+    QFETCH(bool, afterYes);
+    QFETCH(int, status);
+    QFETCH(int, signal);
+    QFETCH(QStringList, told);
+    const auto end = Run::End(how);
+    ScratchFolder folder;
+    QTemporaryDir images;
+    const QString garbage = images.filePath("garbage.db");
+    {
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    const QString image = end == Run::End::StartFailed ? garbage : builtImage();
+    const QString copy = folder.file("Pelmaro.db");
+    const auto anotherRunsCopy = [&] {
+        QFile other(copy);
+        return other.open(QIODevice::WriteOnly) && other.write("another run's") > 0;
+    };
+    const auto entries = [&] {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                             | QDir::Hidden);
+    };
+
+    if (end == Run::End::Outside || end == Run::End::DisplayLost || end == Run::End::NoThread) {
+#ifdef Q_OS_UNIX
+        const ChildEnd child = inChild([&] {
+            // The signal handlers' shadow of the door removes nothing here: only the door can
+            // have removed the copy.
+            QtEnd::prepare();
+            OutsideEnd::prepare(removeNothing);
+            const struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            byDefault(SIGTERM);
+            FakeShell shell;
+            Run run(shell);
+            if (run.start(image) != Run::Failure::None || !QFile::exists(copy))
+                return;
+            if (afterYes) {
+                run.end(Run::End::Answered);
+                if (!anotherRunsCopy())
+                    return;
+            }
+            if (end == Run::End::Outside) {
+                ::kill(getpid(), SIGTERM);
+                QEventLoop loop;
+                QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+                loop.exec();
+            } else if (end == Run::End::DisplayLost) {
+                qWarning("The X11 connection broke (error %d). Did the X11 server die?", 1);
+            } else {
+                qErrnoWarning(EAGAIN, "QThread::start: Thread creation error");
+            }
+            std::fputs("went on\n", stderr);
+        });
+        QStringList said = QString::fromUtf8(child.standardError).split('\n');
+        said.removeAll(QString());
+        QCOMPARE(said, told);
+        QCOMPARE(child.exitStatus, status);
+        QCOMPARE(child.signal, signal);
+        QCOMPARE(entries(), afterYes ? QStringList{"Pelmaro.db"} : QStringList());
+        if (afterYes)
+            QCOMPARE(readAll(copy), QByteArray("another run's"));
+#endif
+        return;
+    }
+
+    FakeShell shell;
+    QWidget window;
+    Run run(shell);
+    if (end != Run::End::Refused) {
+        QCOMPARE(run.start(image) == Run::Failure::None, end != Run::End::StartFailed);
+        QVERIFY(QFile::exists(copy));
+    }
+#ifdef Q_OS_WIN
+    if (end == Run::End::Outside) {
+        auto console = std::async(std::launch::async,
+                                  [] { return outsideEndFromConsole(CTRL_CLOSE_EVENT); });
+        QTRY_VERIFY(run.ended());
+        QCOMPARE(console.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+        QCOMPARE(run.exitStatus(), status);
+    } else
+#endif
+    {
+        QCOMPARE(run.end(end, &window, end == Run::End::Refused ? "Kevés." : QString()), status);
+    }
+    QCOMPARE(shell.informed, told);
+    QCOMPARE(entries(), QStringList());
+
+    QVERIFY(anotherRunsCopy());
+    QCOMPARE(run.end(Run::End::EventLoop, &window), status);
+    QCOMPARE(readAll(copy), QByteArray("another run's"));
+    QCOMPARE(shell.informed, told);
+    QCOMPARE(run.exitStatus(), status);
+}
 
 void TestMainWindow::qtsWarningOfAThreadNotStartedIsKnown_data()
 {
