@@ -870,7 +870,11 @@ void TestMainWindow::everyEndGoesThroughTheRunsOneDoor()
                                              | QDir::Hidden);
     };
 
-    if (end == Run::End::Outside || end == Run::End::DisplayLost || end == Run::End::NoThread) {
+    bool endsTheProcess = end == Run::End::DisplayLost || end == Run::End::NoThread;
+#ifdef Q_OS_UNIX
+    endsTheProcess = endsTheProcess || end == Run::End::Outside;
+#endif
+    if (endsTheProcess) {
 #ifdef Q_OS_UNIX
         const ChildEnd child = inChild([&] {
             // The signal handlers' shadow of the door removes nothing here: only the door can
@@ -909,6 +913,9 @@ void TestMainWindow::everyEndGoesThroughTheRunsOneDoor()
         QCOMPARE(entries(), afterYes ? QStringList{"Pelmaro.db"} : QStringList());
         if (afterYes)
             QCOMPARE(readAll(copy), QByteArray("another run's"));
+#else
+        Q_UNUSED(afterYes);
+        Q_UNUSED(signal);
 #endif
         return;
     }
