@@ -2,6 +2,7 @@
 
 #include "ClickableLabel.h"
 #include "QtInternals.h"
+#include "WholeLineInterface.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -70,7 +71,7 @@ QAccessibleInterface *programInterfaces(const QString &, QObject *object)
     if (auto *announcer = qobject_cast<Announcer *>(object))
         return new NotificationInterface(announcer);
     if (auto *edit = qobject_cast<QLineEdit *>(object); edit && wholeLines().contains(edit))
-        return QtInternals::wholeLineInterface(edit);
+        return wholeLineInterface(edit);
     return QtInternals::plainPageStack(object);
 }
 

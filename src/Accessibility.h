@@ -13,7 +13,7 @@
 void installAccessibleInterfaces();
 
 // The phrase box `box` reports its text to a screen reader as one run of attributes (see
-// QtInternals::wholeLineInterface()). Before the box is first shown.
+// WholeLineInterface.h). Before the box is first shown.
 void readWholeLine(class QLineEdit *box);
 
 // For screen readers, what a sighted user reads off the window: each control of `window` that

@@ -12,10 +12,26 @@
 #include <QMenu>
 #include <QMimeData>
 
-PhraseLimit::PhraseLimit(QLineEdit *box) : QValidator(box), m_box(box)
+#include <utility>
+
+PhraseLimit::PasteTexts PhraseLimit::PasteTexts::system()
+{
+    return {[] { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); },
+            []() -> std::optional<QString> {
+                const QClipboard *clipboard = QGuiApplication::clipboard();
+                if (!clipboard->supportsSelection())
+                    return std::nullopt;
+                return clipboard->text(QClipboard::Selection);
+            }};
+}
+
+PhraseLimit::PhraseLimit(QLineEdit *box, PasteTexts pasted)
+    : QValidator(box), m_box(box), m_pasted(std::move(pasted))
 {
     box->setMaxLength(int(MaxLength + 1));
     box->setValidator(this);
+    // The box undoes a change its validator finds invalid, and says so.
+    connect(box, &QLineEdit::inputRejected, this, &PhraseLimit::refuse);
     box->installEventFilter(this);
     m_kept = box->text();
     connect(box, &QLineEdit::textChanged, this, &PhraseLimit::holdLimit);
@@ -44,12 +60,7 @@ QString PhraseLimit::refusal()
 
 QValidator::State PhraseLimit::validate(QString &text, int &) const
 {
-    if (text.size() <= MaxLength)
-        return Acceptable;
-    // Qt undoes the change that made it so; the validator is only asked, so the refusal is told
-    // through the object that owns it.
-    const_cast<PhraseLimit *>(this)->refuse();
-    return Invalid;
+    return text.size() <= MaxLength ? Acceptable : Invalid;
 }
 
 void PhraseLimit::refuse()
@@ -80,7 +91,7 @@ bool PhraseLimit::admits(const QString &text, bool replacesSelection)
 
 void PhraseLimit::pasteFromClipboard()
 {
-    if (admits(QGuiApplication::clipboard()->text(QClipboard::Clipboard), true))
+    if (admits(m_pasted.clipboard(), true))
         m_box->paste();
 }
 
@@ -97,10 +108,11 @@ bool PhraseLimit::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseButtonRelease:
         // On X11 the middle button pastes the selection, beside the box's own selection.
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
-            && QGuiApplication::clipboard()->supportsSelection()
-            && !admits(QGuiApplication::clipboard()->text(QClipboard::Selection), false))
-            return true;
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
+            if (const std::optional<QString> selection = m_pasted.selection();
+                selection && !admits(*selection, false))
+                return true;
+        }
         break;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);

@@ -2,6 +2,9 @@
 
 #include <QValidator>
 
+#include <functional>
+#include <optional>
+
 class QLineEdit;
 
 // Keeps the phrase box responsive whatever the user puts into it: a change that would make the
@@ -11,11 +14,12 @@ class QLineEdit;
 //
 // The limit holds where every change of the box's text passes: as its validator, which Qt asks
 // after each insertion, however it came (keys, a paste, a drop, an input method, a screen
-// reader, undo and redo), and which undoes a refused one. The box takes at most one character
-// more than the limit, so that what the validator undoes is never more than that. A text from
-// the clipboard or a drag is also weighed before it reaches the box: a screen reader is then
-// never told of an insertion that is undone, and a drag refused is left to its source. A text
-// set on the box, which no validator weighs, is put back whole when it goes past the limit.
+// reader, undo and redo). The validator only answers; the box undoes a change it refuses and
+// says so (QLineEdit::inputRejected), and that is when the refusal is told. The box takes at
+// most one character more than the limit, so that what it undoes is never more than that. A
+// text from the clipboard or a drag is also weighed before it reaches the box: a screen reader
+// is then never told of an insertion that is undone, and a drag refused is left to its source. A
+// text set on the box, which no validator weighs, is put back whole when it goes past the limit.
 class PhraseLimit : public QValidator
 {
     Q_OBJECT
@@ -23,7 +27,16 @@ class PhraseLimit : public QValidator
 public:
     static constexpr qsizetype MaxLength = 1'000'000;
 
-    explicit PhraseLimit(QLineEdit *box);
+    // What a paste puts into the box: the clipboard's text and, where the system has one (X11),
+    // the selection, which the middle button pastes. The program's are the system's own.
+    struct PasteTexts
+    {
+        std::function<QString()> clipboard;
+        std::function<std::optional<QString>()> selection; // none where the system has none
+        static PasteTexts system();
+    };
+
+    explicit PhraseLimit(QLineEdit *box, PasteTexts pasted = PasteTexts::system());
 
     // What the user is told when a text was refused.
     static QString refusal();
@@ -50,5 +63,6 @@ private:
 
     QLineEdit *m_box;
     QString m_kept; // the box's text, within the limit
+    PasteTexts m_pasted;
     bool m_refusalPending = false;
 };

@@ -14,21 +14,19 @@ class QTableView;
 class QWidget;
 
 // Where the program relies on how Qt works inside rather than on what it promises, all in one
-// place: each was written for Qt 6.4 and may need another look with another Qt. warnIfQtDiffers()
-// says so at start, and a part that finds Qt's inside changed says so on standard error where it
-// happens. The AT-SPI part is Linux's (QtInternals_linux.cpp); on Windows it does nothing
-// (QtInternals_win.cpp).
+// place, each checked on Qt 6.4 and 6.8 (Debian 12 and 13). A part that finds Qt's inside
+// changed says so on standard error where it happens, and does without: nothing a reader relies
+// on rests on these alone. The AT-SPI part is Linux's (QtInternals_linux.cpp); on Windows it does
+// nothing (QtInternals_win.cpp).
 namespace QtInternals {
-
-constexpr int WrittenFor = QT_VERSION_CHECK(6, 4, 0);
-
-// Says on standard error when the Qt the program runs with is not the one these were written
-// for (another minor version).
-void warnIfQtDiffers();
 
 // Whether `message`, one of Qt's warnings, says that a thread Qt needs could not be started:
 // Qt only warns, goes on, and then waits for that thread for ever. Qt's own English words.
 bool saysThreadNotStarted(const QString &message);
+
+// Whether `message`, one of Qt's warnings, says that the connection to the display is lost: Qt
+// calls exit() right after it. Qt's own English words, of its X11 platform.
+bool saysDisplayLost(const QString &message);
 
 // Sends a screen reader the state "visible" of `widget` as it now is, as Qt's AT-SPI bridge
 // sends "showing": on the bridge's own connection to the accessibility bus (by its name,
@@ -36,11 +34,6 @@ bool saysThreadNotStarted(const QString &message);
 // there while accessibility is on, says so once on standard error: Qt has changed.
 void reportVisible(QWidget *widget);
 
-// An interface for the phrase box `box` that reports its text as one run of attributes: Qt 6.4
-// reports an empty run at every offset, and a screen reader that splits the line by those runs
-// drops its last character. What a screen reader writes into the box goes in as the user's own
-// input does (QLineEdit::insert()), so that the box's validator weighs it.
-QAccessibleInterface *wholeLineInterface(QLineEdit *box);
 
 // For the stack that holds a tab widget's pages, an interface that is a plain container
 // (QAccessible::Client); null for any other object. Qt 6.4 keeps a QTabWidget's pages in a

@@ -26,26 +26,20 @@ const QString ExitPrompt = QStringLiteral("Program használatásan befejezése ?
 const QString ExitCaption = QStringLiteral("Figyelem:");
 const QString ExitQuestion = QStringLiteral("Biztosan be kívánja fejezni a program használatát ?");
 
-QString startFailureMessage(Run::Failure failure, const Run &run)
+// The about page's links, each with the address it hands to the desktop.
+struct LinkSpec
 {
-    switch (failure) {
-    case Run::Failure::None:
-        break;
-    case Run::Failure::Image:
-        return QStringLiteral("Hiba történt - 1 !");
-    case Run::Failure::UsersFile:
-        return run.usersFileMessage();
-    case Run::Failure::Write:
-        return QStringLiteral("Hiba történt - 2 !");
-    case Run::Failure::NoCopy:
-        return QStringLiteral("Nem található az adatállomány !");
-    case Run::Failure::Connect:
-        return QStringLiteral("Adatállomány nem nyitható meg !");
-    case Run::Failure::Query:
-        return QStringLiteral("Lekérdezés nem hajtható végre !");
-    }
-    return {};
-}
+    ClickableLabel *Ui::TForm1::*label;
+    QUrl (*address)(const Product &);
+};
+
+const LinkSpec Links[] = {
+    {&Ui::TForm1::Label5, [](const Product &maker) { return maker.mailAddress(); }},
+    {&Ui::TForm1::Label6, [](const Product &maker) { return QUrl(maker.webAddresses[0]); }},
+    {&Ui::TForm1::Label7, [](const Product &maker) { return QUrl(maker.webAddresses[1]); }},
+    {&Ui::TForm1::Label8, [](const Product &maker) { return QUrl(maker.webAddresses[2]); }},
+    {&Ui::TForm1::Label9, [](const Product &maker) { return maker.googlePlayPage(); }},
+};
 
 } // namespace
 
@@ -59,20 +53,13 @@ TForm1::TForm1(Run &run, Shell &shell, const Product &product, QWidget *parent)
       FDQuery1(run.query()),
       DataSource1(run.dataSource())
 {
+    // Before any control exists, so that none is given Qt's own interface first.
     installAccessibleInterfaces();
     ui->setupUi(this);
-    readWholeLine(ui->Edit1);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setUpAccessibility();
+    fixGeometry();
     setWindowIcon(readerIcon());
-
-    // The client area below the menu bar is 702 x 549, the status bar's 19 rows included.
-    ui->StatusBar1->setFixedHeight(19);
-    ui->ClientArea->setFixedSize(702, 549 - 19);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_status = new StatusPanels(ui->StatusBar1, ui->MainMenu1, ui->Lehetsgek1);
-    m_announcer = new Announcer(ui->ClientArea);
 
     ui->BitBtn1->setIcon(twoStatePicture(QStringLiteral("search")));
     ui->BitBtn2->setIcon(twoStatePicture(QStringLiteral("reset")));
@@ -106,18 +93,40 @@ TForm1::TForm1(Run &run, Shell &shell, const Product &product, QWidget *parent)
     Timer1.setParent(this); // findable; the member is gone before the window's children are
     wire(&Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
     Timer1.start(1000);
-    // For screen readers: each control described by its hint, where the form gives no words
-    // of its own.
-    describeByStatusTips(this);
-    reportPagesVisibility(ui->PageControl1);
 
+    centreOnScreen();
+    // Hidden until a title is opened.
+    Form2 = std::make_unique<TForm2>(DataSource1, m_boundary, this);
+}
+
+void TForm1::fixGeometry()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // The client area below the menu bar is 702 x 549, the status bar's 19 rows included.
+    ui->StatusBar1->setFixedHeight(19);
+    ui->ClientArea->setFixedSize(702, 549 - 19);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TForm1::centreOnScreen()
+{
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         adjustSize();
         move(screen->availableGeometry().center() - rect().center());
     }
+}
 
-    // Hidden until a title is opened.
-    Form2 = std::make_unique<TForm2>(DataSource1, m_boundary, this);
+void TForm1::setUpAccessibility()
+{
+    // The phrase box read whole, before it is first shown.
+    readWholeLine(ui->Edit1);
+    // Each control described by its hint, where the form gives no words of its own.
+    describeByStatusTips(this);
+    reportPagesVisibility(ui->PageControl1);
+    // The number found and an opened link, heard without moving the keyboard.
+    m_announcer = new Announcer(ui->ClientArea);
 }
 
 TForm1::~TForm1() = default;
@@ -156,20 +165,18 @@ bool TForm1::event(QEvent *event)
 
 void TForm1::FormShow()
 {
-    if (const Run::Failure failure = m_run.start(m_product.dataImage);
-        failure != Run::Failure::None)
-        return stop(startFailureMessage(failure, m_run));
+    if (m_run.start(m_product.dataImage) != Run::Failure::None)
+        return stop();
     ui->Edit1->clear();
     setHitCounter(0);
     setHitCounter(FDQuery1.count());
     ui->PageControl1->setCurrentIndex(0);
 }
 
-void TForm1::stop(const QString &message)
+void TForm1::stop()
 {
-    m_shell.inform(this, message);
-    // Nothing of a failed start is left in the user's folder.
-    m_run.finish(this, Run::Outcome::Failed);
+    // Nothing of a failed start is left in the user's folder; the run says what failed.
+    m_run.end(Run::End::StartFailed, this);
     m_shell.terminate();
 }
 
@@ -181,13 +188,13 @@ bool TForm1::confirmExit()
 
 void TForm1::endRun()
 {
-    m_run.finish(this);
+    m_run.end(Run::End::Answered, this);
 }
 
 void TForm1::FormClose(QCloseEvent *event)
 {
     // The run ended otherwise (the menu, or from outside): the close asks nothing.
-    if (m_run.finished())
+    if (m_run.ended())
         return event->accept();
     if (!confirmExit())
         return event->ignore(); // the prompt stays until the next hint replaces it
@@ -232,9 +239,23 @@ void TForm1::DBGrid1DblClick()
 
 void TForm1::BitBtn1Click()
 {
+    showResultOf([this] { FDQuery1.search(ui->Edit1->text()); });
+}
+
+void TForm1::BitBtn2Click()
+{
+    showResultOf([this] {
+        FDQuery1.showAll();
+        ui->Edit1->clear();
+    });
+}
+
+template <typename Change>
+void TForm1::showResultOf(Change change)
+{
     const BusyPointer busy;
     try {
-        FDQuery1.search(ui->Edit1->text());
+        change();
     } catch (...) {
         setHitCounter(FDQuery1.count()); // what the list holds now: nothing
         throw;
@@ -244,49 +265,37 @@ void TForm1::BitBtn1Click()
     m_announcer->announce(hitCountAnnouncement(FDQuery1.count()));
 }
 
-void TForm1::BitBtn2Click()
-{
-    const BusyPointer busy;
-    try {
-        FDQuery1.showAll();
-    } catch (...) {
-        setHitCounter(FDQuery1.count());
-        throw;
-    }
-    ui->Edit1->clear();
-    setHitCounter(FDQuery1.count());
-    m_pages->show(0);
-    m_announcer->announce(hitCountAnnouncement(FDQuery1.count()));
-}
-
 void TForm1::Label5Click()
 {
-    openLink(m_product.mailAddress(), ui->Label5);
+    openLink(ui->Label5);
 }
 
 void TForm1::Label6Click()
 {
-    openLink(QUrl(m_product.webAddresses[0]), ui->Label6);
+    openLink(ui->Label6);
 }
 
 void TForm1::Label7Click()
 {
-    openLink(QUrl(m_product.webAddresses[1]), ui->Label7);
+    openLink(ui->Label7);
 }
 
 void TForm1::Label8Click()
 {
-    openLink(QUrl(m_product.webAddresses[2]), ui->Label8);
+    openLink(ui->Label8);
 }
 
 void TForm1::Label9Click()
 {
-    openLink(m_product.googlePlayPage(), ui->Label9);
+    openLink(ui->Label9);
 }
 
-void TForm1::openLink(const QUrl &address, const QLabel *link)
+void TForm1::openLink(const ClickableLabel *link)
 {
-    m_shell.open(address);
+    for (const LinkSpec &spec : Links) {
+        if ((*ui).*spec.label == link)
+            m_shell.open(spec.address(m_product));
+    }
     m_announcer->announce(openedAnnouncement(link->text()));
 }
 

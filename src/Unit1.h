@@ -16,8 +16,8 @@ class DataSource;
 class Query;
 }
 class Announcer;
+class ClickableLabel;
 class PageKeys;
-class QLabel;
 class Run;
 class Shell;
 class StatusPanels;
@@ -58,15 +58,27 @@ private:
     void Label8Click();
     void Label9Click();
 
-    // Shows one start-up failure and ends the program.
-    void stop(const QString &message);
+    // The window's size, fixed as the form has it, and its place in the middle of the screen.
+    void fixGeometry();
+    void centreOnScreen();
+    // What a screen reader is told beyond Qt's own: the phrase box read whole, controls
+    // described by their hints, the pages' visibility, and the announcer.
+    void setUpAccessibility();
+    // Ends the run after a failed start, which the run tells, and the program with it.
+    void stop();
     // The exit question, its prompt in the status bar while it is open; true for Yes.
     bool confirmExit();
     // Ends the run after a Yes; a close of the window that follows asks nothing.
     void endRun();
+    // Changes the result set under the busy pointer, then shows how many poems it holds (also
+    // after a failed change: what the list holds then), moves on to the list, and says the
+    // number.
+    template <typename Change>
+    void showResultOf(Change change);
     void setHitCounter(int count);
-    // Hands a link's address to the desktop and tells a screen reader that it did.
-    void openLink(const QUrl &address, const QLabel *link);
+    // Hands the address of the about page's `link` to the desktop and tells a screen reader
+    // that it did.
+    void openLink(const ClickableLabel *link);
     template <typename Signal, typename Sender>
     void wire(Sender *sender, Signal signal, void (TForm1::*handler)());
 

@@ -152,10 +152,12 @@ void TestAccessibility::searchAndResetAnnounceTheNumberFound()
     QApplication::setActiveWindow(reader.form.get());
     auto *grid = reader.find<QTableView>("DBGrid1");
     QCOMPARE(announced(reader.form.get()), QString()); // nothing said at start but the list
+    Announcements heard(reader.form.get());
 
     reader.find<QLineEdit>("Edit1")->setText(search.phrase);
     reader.find<QPushButton>("BitBtn1")->click();
     QCOMPARE(announced(reader.form.get()), hitCountAnnouncement(int(search.poems.size())));
+    QCOMPARE(heard.take(), QStringList{hitCountAnnouncement(int(search.poems.size()))});
     QCOMPARE(reader.form->focusWidget(), grid);
     QCOMPARE(grid->currentIndex().row(), search.poems.isEmpty() ? -1 : 0);
     auto *announcer = reader.form->findChild<Announcer *>();
@@ -164,6 +166,7 @@ void TestAccessibility::searchAndResetAnnounceTheNumberFound()
 
     reader.find<QPushButton>("BitBtn2")->click();
     QCOMPARE(announced(reader.form.get()), QString("22 találat"));
+    QCOMPARE(heard.take(), QStringList{"22 találat"});
     QCOMPARE(reader.form->focusWidget(), grid);
 }
 
@@ -176,14 +179,18 @@ void TestAccessibility::eachStepIsAnnouncedAndAnEndKeepsTheKeyboard()
     auto *grid = reader.find<QTableView>("DBGrid1");
     grid->setCurrentIndex(grid->model()->index(1, 0));
     QStringList heard, focused;
+    QList<QStringList> eachTime; // all that was said for each press, each heard
     QString windowName;
+    Announcements announcements(reader.detail);
     whenModal(reader.detail, [&] {
         QApplication::setActiveWindow(reader.detail);
         const auto press = [&](const char *name) {
             auto *button = reader.inDetail<QToolButton>(name);
             button->setFocus(Qt::TabFocusReason);
+            announcements.take();
             QTest::keyClick(button, Qt::Key_Space);
             heard << announced(reader.detail);
+            eachTime << announcements.take();
             focused << reader.detail->focusWidget()->objectName();
         };
         press("DBNavigator1Next");
@@ -199,6 +206,8 @@ void TestAccessibility::eachStepIsAnnouncedAndAnEndKeepsTheKeyboard()
                                  shippedTitle(1) + ", 1 / 22, első vers",
                                  shippedTitle(1) + ", 1 / 22, első vers",
                                  shippedTitle(22) + ", 22 / 22, utolsó vers"}));
+    for (int i = 0; i < heard.size(); ++i)
+        QCOMPARE(eachTime.value(i), QStringList{heard[i]});
     QCOMPARE(focused, QStringList({"DBNavigator1Next", "DBNavigator1Prior", "DBNavigator1Prior",
                                    "Memo1", "Memo1"}));
     QCOMPARE(windowName, " Találat: " + shippedTitle(22));
@@ -214,9 +223,11 @@ void TestAccessibility::linksOpenByTheirActionAndSaySo()
                                                   ->actionInterface();
     QVERIFY(actions);
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    Announcements heard(reader.form.get());
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(reader.shell.opened, QList<QUrl>{QUrl("http://egy.example/")});
     QCOMPARE(announced(reader.form.get()), QString("Megnyitás: http://egy.example/"));
+    QCOMPARE(heard.take(), QStringList{"Megnyitás: http://egy.example/"});
     QCOMPARE(reader.form->focusWidget()->objectName(), QString("Label5")); // not moved
 }
 

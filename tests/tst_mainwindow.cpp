@@ -4,10 +4,13 @@
 #include "ResourceLimits.h"
 #include "RowIndicator.h"
 #include "OutsideEnd.h"
+#include "QtEnd.h"
+#include "QtInternals.h"
 #include "TestSupport.h"
 #include "TitleGrid.h"
 #include "TitleGridModel.h"
 #include "store/Query.h"
+#include "store/WorkingCopy.h"
 
 #include "ImageWriter.h"
 
@@ -27,15 +30,20 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QEventLoop>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <tuple>
 
 #include <csignal>
 
 #ifdef Q_OS_UNIX
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,11 +151,18 @@ private slots:
     void limitsAreRaisedAndChecked();
     void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data();
     void aSignalEndsEvenWhenTheEventLoopDoesNotAnswer();
+    void anAnsweredSignalEndsTheProcessByThatSignal_data();
+    void anAnsweredSignalEndsTheProcessByThatSignal();
+    void aThreadQtCannotStartEndsTheProgram();
     void signalsAreLeftAsTheyWereFound();
 #else
     void theConsoleEndIsAnsweredOnTheUserInterfaceThread();
     void theConsoleEndAfterTheEventLoopWaitsForTheTidyEnd();
 #endif
+    void everyEndGoesThroughTheRunsOneDoor_data();
+    void everyEndGoesThroughTheRunsOneDoor();
+    void qtsWarningOfAThreadNotStartedIsKnown_data();
+    void qtsWarningOfAThreadNotStartedIsKnown();
     void listFollowsKeysAndHeadingDoesNotSort();
     void listHeadersAreATablesOwn_data();
     void listHeadersAreATablesOwn();
@@ -439,7 +454,7 @@ void TestMainWindow::aWorkingCopyLeftAtExitIsReported_data()
 void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
 {
     QFETCH(bool, byMenu);
-    Reader reader;
+    Reader reader(testProduct(imageForAnyone()));
 #ifdef Q_OS_WIN
     reader.start();
 #else
@@ -473,7 +488,7 @@ void TestMainWindow::aWorkingCopyLeftAtExitIsReported()
         // The run is over: what comes after (the close that ending brings, the event loop's
         // end) asks nothing and tells nothing again.
         QVERIFY(reader.form->close());
-        reader.run.finish(reader.form.get());
+        reader.run.end(Run::End::EventLoop, reader.form.get());
     }
     QCOMPARE(reader.shell.questions.size(), 1);
 #ifdef Q_OS_WIN
@@ -572,10 +587,11 @@ void TestMainWindow::signalsAreLeftAsTheyWereFound()
     struct sigaction ignore = {}, theirs = {}, savedHangUp, savedUser, savedTerm;
     ignore.sa_handler = SIG_IGN;
     theirs.sa_handler = someoneElses;
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
     sigaction(SIGHUP, &ignore, &savedHangUp);
     sigaction(SIGUSR1, &theirs, &savedUser);
-    std::signal(SIGTERM, SIG_DFL);
-    sigaction(SIGTERM, nullptr, &savedTerm);
+    sigaction(SIGTERM, &byDefault, &savedTerm); // Qt Test's own handler, given back below
     {
         OutsideEnd end;
         QVERIFY(handlerOf(SIGHUP) == SIG_IGN);
@@ -606,7 +622,31 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer_data()
     QTest::newRow("SIGABRT, a fault") << int(SIGABRT) << false << true;
 }
 
-// A requested end leaves no core file in the user's folder, even where the user allows them.
+namespace {
+
+// The soft limit of core files of `pid`, a child that has ended but not yet been waited for; -1
+// for no limit.
+qint64 coreLimitOfEnded(pid_t pid)
+{
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return -2;
+    for (const QByteArray &line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max core file size")) {
+            const QByteArray soft = line.mid(26).simplified().split(' ').value(0);
+            return soft == "unlimited" ? -1 : soft.toLongLong();
+        }
+    }
+    return -2;
+}
+
+} // namespace
+
+// A requested end leaves no core file in the user's folder, even where the user allows them: it
+// turns them off for itself. A fault leaves them as they were, for the system's record. The
+// child starts as the program would: dumpable, whatever an earlier test did to this process
+// (one that changed its effective user leaves it undumpable), and with the signal neither
+// ignored nor blocked, whatever this process was started with.
 void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
 {
     QFETCH(int, signal);
@@ -616,32 +656,38 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
     const QByteArray marker = QFile::encodeName(folder.file("left"));
     QFile(folder.file("left")).open(QIODevice::WriteOnly);
     qstrncpy(markerPath, marker.constData(), sizeof markerPath);
-    // AddressSanitizer turns core files off, as a dump of its shadow memory would be terabytes.
-#ifdef __SANITIZE_ADDRESS__
-    Q_UNUSED(fault);
-    const bool coresAllowed = false;
-#else
-    // A core handed to a collector through a pipe is the system's, not a file in the folder.
+
+    // Where a core would be written into the folder, a requested end starts with them allowed
+    // as far as they go, so that one dumped shows. Elsewhere, and for a fault (whose core, of
+    // this whole test program, is not what is looked for), one byte: too little for any core,
+    // yet not off. AddressSanitizer's cores would hold its shadow memory, terabytes.
     QFile pattern("/proc/sys/kernel/core_pattern");
-    const bool intoTheFolder =
+    bool intoTheFolder =
             pattern.open(QIODevice::ReadOnly) && !pattern.readAll().startsWith('|');
-    struct rlimit core;
-    getrlimit(RLIMIT_CORE, &core);
-    const bool coresAllowed = !fault && intoTheFolder && core.rlim_max != 0;
+#ifdef __SANITIZE_ADDRESS__
+    intoTheFolder = false;
 #endif
+    struct rlimit core;
+    QVERIFY(getrlimit(RLIMIT_CORE, &core) == 0);
+    if (geteuid() == 0)
+        core.rlim_max = RLIM_INFINITY;
+    const bool coreFiles = !fault && intoTheFolder && core.rlim_max != 0;
+    const rlim_t startLimit = coreFiles ? core.rlim_max : std::min<rlim_t>(1, core.rlim_max);
 
     // The child's main thread is busy and never returns to its event loop.
     const pid_t child = fork();
     if (child == 0) {
-        struct rlimit limit = {0, 0};
-        if (coresAllowed) {
-            getrlimit(RLIMIT_CORE, &limit);
-            limit.rlim_cur = limit.rlim_max;
-        }
+        prctl(PR_SET_DUMPABLE, 1);
+        const struct rlimit limit = {startLimit, core.rlim_max};
         setrlimit(RLIMIT_CORE, &limit);
         // As the program finds them: Qt Test's own crash handler is not there.
         for (const int fault : {SIGABRT, SIGTRAP, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGSYS})
             std::signal(fault, SIG_DFL);
+        std::signal(signal, SIG_DFL);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, signal);
+        pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
         OutsideEnd::prepare(removeMarker);
         OutsideEnd signals_;
         ::kill(getpid(), signal);
@@ -652,17 +698,282 @@ void TestMainWindow::aSignalEndsEvenWhenTheEventLoopDoesNotAnswer()
         _exit(0);
     }
     QVERIFY(child > 0);
+    siginfo_t ended = {};
+    QCOMPARE(waitid(P_PID, id_t(child), &ended, WEXITED | WNOWAIT), 0);
+    const qint64 endLimit = coreLimitOfEnded(child); // read before it is waited for
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(WTERMSIG(status), signal);
     QVERIFY(!QFile::exists(folder.file("left")));
-    if (coresAllowed)
-        QVERIFY2(!WCOREDUMP(status), "a core was dumped");
+    QVERIFY2(!WCOREDUMP(status), "a core was dumped");
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    if (startLimit == 0)
+        QSKIP("core files cannot be allowed here: whether a requested end turns them off for "
+              "itself was not seen");
+    QCOMPARE(endLimit, fault ? qint64(startLimit) : 0);
+}
+
+namespace {
+
+void removeNothing() noexcept
+{
+}
+
+// As a program started by the desktop finds `signal`: taken by default, and not blocked.
+void byDefault(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+}
+
+} // namespace
+
+void TestMainWindow::anAnsweredSignalEndsTheProcessByThatSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGRTMAX") << int(SIGRTMAX);
+}
+
+// The event loop answers: the run is tidied there, and then the process ends by the very signal
+// that was caught, as if it had never been, so that whoever sent it sees it in the exit status.
+void TestMainWindow::anAnsweredSignalEndsTheProcessByThatSignal()
+{
+    QFETCH(int, signal);
+    ScratchFolder folder;
+    const ChildEnd end = inChild([signal] {
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        byDefault(signal);
+        OutsideEnd::prepare(removeMarker);
+        OutsideEnd outside;
+        QObject::connect(&outside, &OutsideEnd::requested, &outside, [&outside] {
+            std::fputs("tidied\n", stderr);
+            outside.complete();
+        });
+        ::kill(getpid(), signal);
+        QEventLoop loop;
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        std::fputs("went on\n", stderr);
+    });
+    QCOMPARE(end.standardError, QByteArray("tidied\n"));
+    QCOMPARE(end.exitStatus, -1);
+    QCOMPARE(end.signal, signal);
+}
+
+// Qt only warns when it cannot start a thread, and then waits for it for ever: the program ends
+// at once, says why, and leaves no working copy. Made to fail for real, by a limit of no
+// processes (which binds root only once it is another user).
+void TestMainWindow::aThreadQtCannotStartEndsTheProgram()
+{
+    ScratchFolder folder;
+    QVERIFY(QFile::setPermissions(folder.path(), QFile::Permissions(0x7777)));
+    const ChildEnd end = inChild([] {
+        Run::prepare();
+        FakeShell shell;
+        Run run(shell);
+        if (run.start(imageForAnyone()) != Run::Failure::None)
+            return;
+        if (geteuid() == 0) {
+            constexpr uid_t Nobody = 65534;
+            if (setresgid(Nobody, Nobody, Nobody) != 0 || setresuid(Nobody, Nobody, Nobody) != 0)
+                return;
+        }
+        const struct rlimit none = {0, 0};
+        setrlimit(RLIMIT_NPROC, &none);
+        QThread thread;
+        thread.start();
+        std::fputs("went on\n", stderr);
+    });
+    QVERIFY2(end.standardError.contains("Nincs elég memória a program futásához (nem indítható "
+                                        "új szál), ezért a program leáll.\n"),
+             end.standardError.constData());
+    QVERIFY2(!end.standardError.contains("went on"), end.standardError.constData());
+    QCOMPARE(end.exitStatus, EXIT_FAILURE);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 #endif
+
+void TestMainWindow::everyEndGoesThroughTheRunsOneDoor_data()
+{
+    QTest::addColumn<int>("how");         // Run::End
+    QTest::addColumn<bool>("afterYes");   // the run ended by Yes before, and another run's copy
+                                          // came since
+    QTest::addColumn<int>("status");      // the exit status, -1 for none
+    QTest::addColumn<int>("signal");      // the signal that ended the process, 0 for none
+    QTest::addColumn<QStringList>("told"); // in messages, or on standard error without a window
+    using End = Run::End;
+    const QString noThread = QtEnd::threadNotStartedMessage();
+    QTest::newRow("Yes to the exit question") << int(End::Answered) << false << 0 << 0
+                                              << QStringList();
+    QTest::newRow("a failed start") << int(End::StartFailed) << false << 1 << 0
+                                    << QStringList{"Adatállomány nem nyitható meg !"};
+    QTest::newRow("a start refused") << int(End::Refused) << false << 1 << 0
+                                     << QStringList{"Kevés."};
+    QTest::newRow("the event loop's end") << int(End::EventLoop) << false << 0 << 0
+                                          << QStringList();
+#ifdef Q_OS_UNIX
+    // These end the process: each in a child of the test.
+    QTest::newRow("a signal") << int(End::Outside) << false << -1 << int(SIGTERM)
+                              << QStringList();
+    QTest::newRow("the display lost") << int(End::DisplayLost) << false << 1 << 0
+                                      << QStringList();
+    QTest::newRow("no thread") << int(End::NoThread) << false << 1 << 0 << QStringList{noThread};
+    QTest::newRow("a signal after Yes") << int(End::Outside) << true << -1 << int(SIGTERM)
+                                        << QStringList();
+    QTest::newRow("the display lost after Yes") << int(End::DisplayLost) << true << 0 << 0
+                                                << QStringList();
+    QTest::newRow("no thread after Yes") << int(End::NoThread) << true << 0 << 0
+                                         << QStringList();
+#else
+    // Windows ends the process once the run is tidied.
+    QTest::newRow("the console's end") << int(End::Outside) << false << 0 << 0 << QStringList();
+#endif
+}
+
+// Every way the run ends goes through Run::end(): the working copy is removed, what there is to
+// tell is told, and the exit status comes from the way. Only the first end does so: a copy of
+// another run's that comes after is not removed by a later end (the event loop's, or one of
+// those that end the process), which tells nothing again and keeps the first status.
+void TestMainWindow::everyEndGoesThroughTheRunsOneDoor()
+{
+    QFETCH(int, how);
+    QFETCH(bool, afterYes);
+    QFETCH(int, status);
+    QFETCH(int, signal);
+    QFETCH(QStringList, told);
+    const auto end = Run::End(how);
+    ScratchFolder folder;
+    QTemporaryDir images;
+    const QString garbage = images.filePath("garbage.db");
+    {
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    const QString image = end == Run::End::StartFailed ? garbage : builtImage();
+    const QString copy = folder.file("Pelmaro.db");
+    const auto anotherRunsCopy = [&] {
+        QFile other(copy);
+        return other.open(QIODevice::WriteOnly) && other.write("another run's") > 0;
+    };
+    const auto entries = [&] {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                             | QDir::Hidden);
+    };
+
+    bool endsTheProcess = end == Run::End::DisplayLost || end == Run::End::NoThread;
+#ifdef Q_OS_UNIX
+    endsTheProcess = endsTheProcess || end == Run::End::Outside;
+#endif
+    if (endsTheProcess) {
+#ifdef Q_OS_UNIX
+        const ChildEnd child = inChild([&] {
+            // The signal handlers' shadow of the door removes nothing here: only the door can
+            // have removed the copy.
+            QtEnd::prepare();
+            OutsideEnd::prepare(removeNothing);
+            const struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            byDefault(SIGTERM);
+            FakeShell shell;
+            Run run(shell);
+            if (run.start(image) != Run::Failure::None || !QFile::exists(copy))
+                return;
+            if (afterYes) {
+                run.end(Run::End::Answered);
+                if (!anotherRunsCopy())
+                    return;
+            }
+            if (end == Run::End::Outside) {
+                ::kill(getpid(), SIGTERM);
+                QEventLoop loop;
+                QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+                loop.exec();
+            } else if (end == Run::End::DisplayLost) {
+                qWarning("The X11 connection broke (error %d). Did the X11 server die?", 1);
+            } else {
+                qErrnoWarning(EAGAIN, "QThread::start: Thread creation error");
+            }
+            std::fputs("went on\n", stderr);
+        });
+        QStringList said = QString::fromUtf8(child.standardError).split('\n');
+        said.removeAll(QString());
+        QCOMPARE(said, told);
+        QCOMPARE(child.exitStatus, status);
+        QCOMPARE(child.signal, signal);
+        QCOMPARE(entries(), afterYes ? QStringList{"Pelmaro.db"} : QStringList());
+        if (afterYes)
+            QCOMPARE(readAll(copy), QByteArray("another run's"));
+#else
+        Q_UNUSED(afterYes);
+        Q_UNUSED(signal);
+#endif
+        return;
+    }
+
+    FakeShell shell;
+    QWidget window;
+    Run run(shell);
+    if (end != Run::End::Refused) {
+        QCOMPARE(run.start(image) == Run::Failure::None, end != Run::End::StartFailed);
+        QVERIFY(QFile::exists(copy));
+    }
+#ifdef Q_OS_WIN
+    if (end == Run::End::Outside) {
+        auto console = std::async(std::launch::async,
+                                  [] { return outsideEndFromConsole(CTRL_CLOSE_EVENT); });
+        QTRY_VERIFY(run.ended());
+        QCOMPARE(console.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+        QCOMPARE(run.exitStatus(), status);
+    } else
+#endif
+    {
+        QCOMPARE(run.end(end, &window, end == Run::End::Refused ? "Kevés." : QString()), status);
+    }
+    QCOMPARE(shell.informed, told);
+    QCOMPARE(entries(), QStringList());
+
+    QVERIFY(anotherRunsCopy());
+    QCOMPARE(run.end(Run::End::EventLoop, &window), status);
+    QCOMPARE(readAll(copy), QByteArray("another run's"));
+    QCOMPARE(shell.informed, told);
+    QCOMPARE(run.exitStatus(), status);
+}
+
+void TestMainWindow::qtsWarningOfAThreadNotStartedIsKnown_data()
+{
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("notStarted");
+    // As Qt 6.4 writes them (qErrnoWarning(): the words, then the system's reason in brackets).
+    QTest::newRow("Linux") << "QThread::start: Thread creation error (Resource temporarily "
+                              "unavailable)"
+                           << true;
+    QTest::newRow("Windows") << "QThread::start: Failed to create thread (Not enough memory "
+                                "resources are available to process this command.)"
+                             << true;
+    QTest::newRow("a thread destroyed") << "QThread: Destroyed while thread is still running"
+                                        << false;
+    QTest::newRow("another warning") << "QSocketNotifier: Can only be used with threads "
+                                        "started with QThread"
+                                     << false;
+}
+
+// Qt's own words, reason and all: a warning not known would leave the program waiting for ever.
+void TestMainWindow::qtsWarningOfAThreadNotStartedIsKnown()
+{
+    QFETCH(QString, warning);
+    QFETCH(bool, notStarted);
+    QCOMPARE(QtInternals::saysThreadNotStarted(warning), notStarted);
+}
 
 #ifdef Q_OS_WIN
 // The console's end (Ctrl+C, the console closed) comes on a thread of Windows' own, which may

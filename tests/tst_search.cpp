@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 
 namespace {
 
@@ -73,6 +75,8 @@ private slots:
     void theBoxMenuIsQtsMenu();
     void undoAndRedoStayWithinTheLimit_data();
     void undoAndRedoStayWithinTheLimit();
+    void theMiddleButtonWeighsTheSelection_data();
+    void theMiddleButtonWeighsTheSelection();
     void failingStatementIsReportedOnce();
 };
 
@@ -391,7 +395,8 @@ void TestSearch::theLimitHoldsWithQtsOwnInterface_data()
 
 // Where the box has Qt's own accessible interface, as with a Qt whose way of making it the
 // program does not know, a screen reader's text is set on the box past its validator: the limit
-// still holds, and what goes past it is refused whole.
+// still holds, and what goes past it is refused whole, with the message where the box hears of
+// it.
 void TestSearch::theLimitHoldsWithQtsOwnInterface()
 {
     QFETCH(QString, how);
@@ -414,7 +419,10 @@ void TestSearch::theLimitHoldsWithQtsOwnInterface()
     QCOMPARE(box.text().size(), beyond ? 3 : PhraseLimit::MaxLength);
     if (beyond)
         QCOMPARE(box.text(), QString("xyz"));
-    QCOMPARE(refused.size(), beyond);
+    // Qt's own interface weighs a new value with the box's validator itself and drops one that
+    // is refused, telling the box nothing: the box keeps its text, and nobody hears of it. The
+    // program's own interface hands it to the box, which tells (everyWayInStopsAtTheLimit).
+    QCOMPARE(refused.size(), how == "set the value" ? 0 : beyond);
 }
 
 void TestSearch::theBoxMenuIsQtsMenu_data()
@@ -508,6 +516,44 @@ void TestSearch::undoAndRedoStayWithinTheLimit()
     QCOMPARE(box->text(), beyond ? QString("xyz") : longest);
     QCOMPARE(reader.shell.informed,
              beyond ? QStringList{PhraseLimit::refusal()} : QStringList());
+}
+
+void TestSearch::theMiddleButtonWeighsTheSelection_data()
+{
+    QTest::addColumn<int>("selection"); // its length; -1: the system has no selection
+    QTest::addColumn<int>("clipboard");
+    QTest::addColumn<bool>("refused");
+    // Beside "xyz", a million characters take 999,997.
+    QTest::newRow("a selection too long, a short clipboard") << 999'998 << 1 << true;
+    QTest::newRow("a short selection, a clipboard too long") << 1 << 999'998 << false;
+    QTest::newRow("a selection that fits exactly") << 999'997 << 999'998 << false;
+    QTest::newRow("no selection on this system") << -1 << 999'998 << false;
+}
+
+// On X11 the middle button pastes the selection, not the clipboard: that is what is weighed. The
+// headless platform has no selection, so the box is given the texts a paste would take.
+void TestSearch::theMiddleButtonWeighsTheSelection()
+{
+    QFETCH(int, selection);
+    QFETCH(int, clipboard);
+    QFETCH(bool, refused);
+    QLineEdit box;
+    PhraseLimit::PasteTexts pasted;
+    pasted.clipboard = [clipboard] { return QString(clipboard, 'c'); };
+    pasted.selection = [selection]() -> std::optional<QString> {
+        if (selection < 0)
+            return std::nullopt;
+        return QString(selection, 's');
+    };
+    const PhraseLimit limit(&box, pasted);
+    QSignalSpy told(&limit, &PhraseLimit::refused);
+    box.setText("xyz");
+
+    QTest::mouseClick(&box, Qt::MiddleButton, {}, box.rect().center());
+    QCoreApplication::processEvents();
+
+    QCOMPARE(told.size(), refused ? 1 : 0);
+    QCOMPARE(box.text(), QString("xyz"));
 }
 
 void TestSearch::failingStatementIsReportedOnce()

@@ -300,7 +300,7 @@ void TestStore::workingCopyReplacesOnlyACopyOfTheCollection()
     QFETCH(bool, replaced);
     ScratchFolder folder;
     QTemporaryDir outside;
-    QString image = builtImage();
+    QString image = imageForAnyone(); // read by nobody in one row
     if (large) {
         // Longer than the pieces it is compared in, its last byte in a piece of its own.
         image = outside.filePath("large.db");
@@ -559,11 +559,11 @@ void TestStore::workingCopyInAFolderThatTakesNoNewFile()
     {
         const Unprivileged nobody;
         if (outcome == "written") {
-            copy.write(builtImage());
+            copy.write(imageForAnyone());
         } else if (outcome == "the user's") {
-            QVERIFY_THROWS_EXCEPTION(store::UsersFileError, copy.write(builtImage()));
+            QVERIFY_THROWS_EXCEPTION(store::UsersFileError, copy.write(imageForAnyone()));
         } else {
-            QVERIFY_THROWS_EXCEPTION(store::WriteError, copy.write(builtImage()));
+            QVERIFY_THROWS_EXCEPTION(store::WriteError, copy.write(imageForAnyone()));
         }
     }
     // Nor does the last resort take what is not the program's; as root, nothing stops it.
@@ -599,7 +599,7 @@ void TestStore::workingCopyLeftIsReported()
     QVERIFY(QFile::setPermissions(folder.path(), open | writable));
     {
         const Unprivileged nobody;
-        copy.write(builtImage());
+        copy.write(imageForAnyone());
     }
     // Read-only, the folder still shows the copy; closed, it shows nothing at all, and a copy
     // that cannot be seen is not a copy gone.
@@ -763,7 +763,12 @@ void TestStore::aCrashWhileWritingLeavesNothing()
     if (child == 0) {
         const struct rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
-        std::signal(SIGABRT, SIG_DFL); // as the program finds it: Qt Test's handler is not there
+        // As the program finds it: Qt Test's handler is not there, nor a block of it.
+        std::signal(SIGABRT, SIG_DFL);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGABRT);
+        pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
         OutsideEnd::prepare(&store::LastResort::removeAll);
         try {
             store::WorkingCopy(folder.path()).write(QFile::decodeName(image));

@@ -1,20 +1,30 @@
 #include "TestSupport.h"
 
+#include "Accessibility.h"
 #include "ImageWriter.h"
 #include "TitleGridModel.h"
 #include "store/Sqlite.h"
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #else
 #include <QtCore/qt_windows.h>
 #endif
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QTest>
 #include <QTimer>
+
+#include <utility>
 
 void FakeShell::inform(QWidget *, const QString &text)
 {
@@ -77,6 +87,7 @@ Unprivileged::Unprivileged()
 {
 #ifdef Q_OS_UNIX
     constexpr uid_t Nobody = 65534;
+    m_dumpable = prctl(PR_GET_DUMPABLE);
     m_switched = geteuid() == 0 && seteuid(Nobody) == 0;
 #endif
 }
@@ -84,10 +95,63 @@ Unprivileged::Unprivileged()
 Unprivileged::~Unprivileged()
 {
 #ifdef Q_OS_UNIX
-    if (m_switched && seteuid(0) != 0)
+    if (!m_switched)
+        return;
+    if (seteuid(0) != 0)
         qFatal("cannot become root again");
+    if (m_dumpable >= 0 && prctl(PR_SET_DUMPABLE, m_dumpable) != 0)
+        qFatal("cannot make the process dumpable again");
 #endif
 }
+
+#ifdef Q_OS_UNIX
+ChildEnd inChild(const std::function<void()> &body)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        qFatal("no pipe for a child");
+    const pid_t child = fork();
+    if (child < 0)
+        qFatal("no child");
+    if (child == 0) {
+        ::close(ends[0]);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+        body();
+        _exit(0);
+    }
+    ::close(ends[1]);
+    ChildEnd end;
+    QDeadlineTimer bound(60000);
+    for (;;) {
+        pollfd what = {ends[0], POLLIN, 0};
+        const int ready = ::poll(&what, 1, int(bound.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            ::kill(child, SIGKILL);
+            end.standardError += "\n(killed: still running after a minute)";
+            break;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        end.standardError.append(buffer, got);
+    }
+    ::close(ends[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        end.exitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        end.signal = WTERMSIG(status);
+    return end;
+}
+#endif
 
 bool runningUnderWine()
 {
@@ -102,6 +166,22 @@ bool runningUnderWine()
 QString builtImage()
 {
     return QStringLiteral(PELMARO_IMAGE_FILE);
+}
+
+QString imageForAnyone()
+{
+    static QTemporaryDir folder; // made open to its owner alone
+    static const QString image = [] {
+        const QString path = folder.filePath(QStringLiteral("image.db"));
+        const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const auto enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        if (!folder.isValid() || !QFile::copy(builtImage(), path)
+            || !QFile::setPermissions(path, readable)
+            || !QFile::setPermissions(folder.path(), readable | enterable | QFile::WriteOwner))
+            qFatal("cannot copy %s where anyone may read it", qPrintable(builtImage()));
+        return path;
+    }();
+    return image;
 }
 
 QByteArray readAll(const QString &path)
@@ -138,6 +218,26 @@ void Reader::start()
 {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+Announcements::Announcements(QWidget *window) : QObject(window)
+{
+    auto *announcer = window->findChild<Announcer *>();
+    if (!announcer)
+        qFatal("%s has no announcer", qPrintable(window->objectName()));
+    announcer->installEventFilter(this);
+}
+
+QStringList Announcements::take()
+{
+    return std::exchange(m_heard, {});
+}
+
+bool Announcements::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        m_heard << static_cast<Announcer *>(watched)->text();
+    return QObject::eventFilter(watched, event);
 }
 
 void whenModal(QWidget *window, std::function<void()> act)

@@ -58,8 +58,12 @@ private:
 
 // Folder permissions stop nobody running as root: for the life of the object a root process
 // acts as user nobody, so that a folder made read-only by its mode is read-only to it too.
-// Files it must reach need permissions for their group (root's, still) and others. Nothing
-// changes for other users.
+// Files it must reach need permissions for their group (root's, still) and others: the build
+// tree may not be one of them (imageForAnyone()). Nothing changes for other users.
+//
+// The process is left as it was found: the kernel makes a process that changes its effective
+// user undumpable, and keeps it so after the change back, so that no child forked later could
+// write a core file; the object gives the flag back.
 class Unprivileged
 {
 public:
@@ -70,13 +74,31 @@ public:
 
 private:
     bool m_switched = false;
+    int m_dumpable = -1;
 };
+
+#ifdef Q_OS_UNIX
+// How a child process ended, and what it wrote on standard error.
+struct ChildEnd
+{
+    int exitStatus = -1; // when it exited
+    int signal = 0;      // when a signal ended it
+    QByteArray standardError;
+};
+// Forks a child that runs `body` and then ends with status 0, with nothing of this process's own
+// end (no static destructors, no Qt Test output); waits for it, a minute at most (then it is
+// killed), and tells how it ended.
+ChildEnd inChild(const std::function<void()> &body);
+#endif
 
 // Whether this Windows program runs under Wine, which does not do all that Windows does.
 bool runningUnderWine();
 
 // The collection image the build embeds in the program.
 QString builtImage();
+// The same image, copied once into a scratch folder that any user may read: for what runs as
+// Unprivileged, which may not reach the build tree (a clone in a folder of mode 0700).
+QString imageForAnyone();
 QByteArray readAll(const QString &path);
 
 // A collection of 1200 poems at `path`, each on a page of its own: more pages than the
@@ -124,6 +146,22 @@ public:
     Run run;
     std::unique_ptr<TForm1> form;
     TForm2 *detail;
+};
+
+// Every announcement the Announcer of `window` makes from now on, in order: each time it is
+// shown, a screen reader hears its text once more, so two for one change are heard twice.
+class Announcements : public QObject
+{
+public:
+    explicit Announcements(QWidget *window);
+    // What was announced since the last call, or since the object was made.
+    QStringList take();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QStringList m_heard;
 };
 
 // Runs `act` once `window` is the active modal window (it has been shown with exec()), then
