@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the reader and its tests, and runs every test: once in a
 # normal build (build/) and once built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-sanitize/). Then the same for the Windows program, built here and run under Wine
+# (build-sanitize/). Then the fast suites on Debian 13's Qt 6.8 (scripts/debian13.sh), and the
+# same as above for the Windows program, built here and run under Wine
 # (scripts/windows/test.sh). Last, the Debian package and the Windows installer are each built
 # once more elsewhere and compared with the ones the tests built (scripts/check-reproducible.sh).
 set -euo pipefail
@@ -19,6 +20,9 @@ suppressions=$PWD/tests/lsan.supp
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0 \
     ctest --output-on-failure --timeout 900)
+
+# The same fast suites on Debian 13 and its Qt 6.8, in a Debian 13 root kept in the cache.
+bash scripts/debian13.sh
 
 bash scripts/windows/test.sh
 
