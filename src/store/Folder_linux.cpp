@@ -19,6 +19,11 @@ namespace {
 // A folder held open is reached through its descriptor here.
 constexpr char HeldFolderPrefix[] = "/proc/self/fd/";
 
+FileId identityOf(const struct stat &status)
+{
+    return FileId{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+}
+
 } // namespace
 
 struct Folder::Handle
@@ -135,9 +140,7 @@ Folder::Presence Folder::presence(const QString &name, const FileId &id) const n
                   AT_SYMLINK_NOFOLLOW)
         != 0)
         return errno == ENOENT ? Presence::Absent : Presence::Unknown;
-    return FileId{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)} == id
-            ? Presence::Present
-            : Presence::Absent;
+    return identityOf(status) == id ? Presence::Present : Presence::Absent;
 }
 
 bool Folder::remove(const QString &name) const noexcept
@@ -178,7 +181,7 @@ std::optional<FileId> Folder::identity(int fd) noexcept
     struct stat status;
     if (::fstat(fd, &status) != 0)
         return std::nullopt;
-    return FileId{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+    return identityOf(status);
 }
 
 QString Folder::pathOf(const QString &name) const
